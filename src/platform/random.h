@@ -1,0 +1,25 @@
+// Random numbers. The run-time generator is never seeded, so loading draws the same sequence on
+// every run (particle positions, ages and the like come out identical each time).
+#pragma once
+
+#include <cstdint>
+
+namespace glozmu {
+
+// The program-wide generator: a linear congruential state starting at 0, as the original run-time
+// had it (state = state * 134775813 + 1 modulo 2^32).
+double RandomReal();                   // in [0, 1): state / 2^32
+int32_t RandomInt(int32_t n);          // 0 .. n-1 as trunc(state * n / 2^32); 0 for n <= 0
+void ResetRandom(uint32_t state = 0);  // for tests
+
+// The small multiplicative generator of procedural textures and pixel planes:
+// state = state * 22,695,477 modulo 2^32, result state >> 16. A zero state stays zero.
+struct MultiplicativeRandom {
+  uint32_t state = 0;
+  uint32_t Next() {
+    state *= 22695477u;
+    return state >> 16;
+  }
+};
+
+}  // namespace glozmu

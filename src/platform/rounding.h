@@ -1,0 +1,27 @@
+// Real-to-integer conversions of the engine. Every "round to nearest" in the engine rounds halves
+// to even, as the x87 did in its default mode; truncation goes toward zero.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace glozmu {
+
+// Nearest integer, halves to even. Out-of-range values and NaN give INT64_MIN, as the
+// hardware conversion does, instead of undefined behaviour.
+inline int64_t RoundHalfEven(double x) { return std::llrint(x); }
+inline int64_t RoundHalfEven(long double x) { return std::llrintl(x); }
+inline int64_t RoundHalfEven(float x) { return std::llrint(static_cast<double>(x)); }
+
+// Toward zero. Out-of-range values and NaN give INT64_MIN.
+inline int64_t Trunc(double x) {
+  if (!(x > -9.2233720368547758e18 && x < 9.2233720368547758e18)) return INT64_MIN;
+  return static_cast<int64_t>(x);
+}
+inline int64_t Trunc(long double x) {
+  if (!(x > -9.2233720368547758e18L && x < 9.2233720368547758e18L)) return INT64_MIN;
+  return static_cast<int64_t>(x);
+}
+inline int64_t Trunc(float x) { return Trunc(static_cast<double>(x)); }
+
+}  // namespace glozmu

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/numbers.h"
+#include "platform/random.h"
+#include "platform/rounding.h"
+#include "platform/short_string.h"
+
+namespace glozmu {
+namespace {
+
+TEST(Rounding, HalvesGoToEvenAndTruncationGoesTowardZero) {
+  struct Case {
+    double x;
+    int64_t round, trunc;
+  };
+  const Case cases[] = {{0.5, 0, 0},    {1.5, 2, 1},    {2.5, 2, 2},    {-0.5, 0, 0},      {-1.5, -2, -1},
+                        {-2.5, -2, -2}, {2.4999, 2, 2}, {-2.7, -3, -2}, {149.5, 150, 149}, {150.5, 150, 150}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundHalfEven(c.x), c.round) << c.x;
+    EXPECT_EQ(RoundHalfEven(static_cast<long double>(c.x)), c.round) << c.x;
+    EXPECT_EQ(Trunc(c.x), c.trunc) << c.x;
+  }
+  // Frame clock: 8 ms is frame 0.48 -> 0, 9 ms is 0.54 -> 1.
+  EXPECT_EQ(RoundHalfEven(8 * 60 / 1000.0), 0);
+  EXPECT_EQ(RoundHalfEven(9 * 60 / 1000.0), 1);
+  // No undefined behaviour on values that do not fit.
+  EXPECT_EQ(Trunc(std::numeric_limits<double>::quiet_NaN()), INT64_MIN);
+  EXPECT_EQ(Trunc(1e300), INT64_MIN);
+}
+
+TEST(Numbers, IntegersInDecimalOnly) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t value;
+  };
+  const Case cases[] = {{"0", true, 0},
+                        {"42", true, 42},
+                        {"-17", true, -17},
+                        {"+5", true, 5},
+                        {"  12", true, 12},
+                        {"2147483647", true, INT32_MAX},
+                        {"-2147483648", true, INT32_MIN},
+                        {"2147483648", false, 0},
+                        {"99999999999999999999", false, 0},
+                        {"", false, 0},
+                        {"-", false, 0},
+                        {"12 ", false, 0},
+                        {"1.5", false, 0},
+                        {"0x10", false, 0},
+                        {"1e3", false, 0},
+                        {"abc", false, 0}};
+  for (const Case& c : cases) {
+    int32_t value = -99;
+    EXPECT_EQ(TryParseInteger(c.text, value), c.ok) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+}
+
+TEST(Numbers, FloatsWithPointSeparatorAtExtendedPrecision) {
+  struct Case {
+    const char* text;
+    bool ok;
+    long double value;
+  };
+  const Case cases[] = {{"0.5", true, 0.5L},    {" 0.5 ", true, 0.5L},   {"-2.25", true, -2.25L},
+                        {"+3", true, 3.0L},     {"1.", true, 1.0L},      {".25", true, 0.25L},
+                        {"1E3", true, 1000.0L}, {"2.5e-1", true, 0.25L}, {"1e-5000", true, 0.0L},
+                        {"1e5000", false, 0},   {"", false, 0},          {".", false, 0},
+                        {"0,5", false, 0},      {"1e", false, 0},        {"1.2.3", false, 0},
+                        {"nan", false, 0},      {"inf", false, 0},       {"- 1", false, 0}};
+  for (const Case& c : cases) {
+    long double value = -99;
+    EXPECT_EQ(TryParseFloat(c.text, value), c.ok) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+  // 0.1 parsed at extended precision, then stored as float, equals the float nearest to 0.1.
+  EXPECT_EQ(static_cast<float>(ParseFloat("0.1")), 0.1f);
+}
+
+TEST(Numbers, ConversionErrorsCarryTheEngineTextAndTheirPosition) {
+  try {
+    ParseFloat("ABC");
+    FAIL();
+  } catch (ConversionError& e) {
+    EXPECT_STREQ(e.what(), "\"ABC\" is an invalid float");
+    AttachLocation(e, "scr/script_quince.ini", 12);
+    AttachLocation(e, "outer", 1);  // the innermost position stays
+    EXPECT_EQ(DescribeConversionError(e), "scr/script_quince.ini:12: \"ABC\" is an invalid float");
+  }
+  EXPECT_THROW(
+      try { ParseInteger("1.5"); } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "\"1.5\" is an invalid integer");
+        throw;
+      },
+      ConversionError);
+}
+
+TEST(ShortStrings, CutAndMatch) {
+  EXPECT_EQ(ShortString(std::string(300, 'A')).size(), 255u);
+  EXPECT_EQ(ShortString(std::string(300, 'A'), kMaterialNameMax).size(), 100u);
+  EXPECT_EQ(ShortString("SHORT"), "SHORT");
+  EXPECT_TRUE(NameContains("CITYBLOCK", "CITY"));
+  EXPECT_FALSE(NameContains("CITYBLOCK", "city"));  // case-sensitive
+  EXPECT_FALSE(NameContains("CITYBLOCK", ""));      // an empty pattern matches nothing
+  EXPECT_EQ(UpperCaseAscii("abc\xe4z_1"), "ABC\xe4Z_1");
+}
+
+TEST(Random, RunTimeGeneratorIsUnseededAndRepeatable) {
+  ResetRandom();
+  const double first = RandomReal();
+  const int32_t second = RandomInt(1000);
+  // From state 0: state 1 gives 1/2^32; the next state is 134775814.
+  EXPECT_EQ(first, 1.0 / 4294967296.0);
+  EXPECT_EQ(second, static_cast<int32_t>((134775814ull * 1000ull) >> 32));
+  ResetRandom();
+  EXPECT_EQ(RandomReal(), first);
+  for (int i = 0; i < 10000; ++i) {
+    const double r = RandomReal();
+    ASSERT_GE(r, 0.0);
+    ASSERT_LT(r, 1.0);
+    const int32_t k = RandomInt(7);
+    ASSERT_GE(k, 0);
+    ASSERT_LT(k, 7);
+  }
+  EXPECT_EQ(RandomInt(0), 0);
+}
+
+TEST(Random, MultiplicativeGenerator) {
+  MultiplicativeRandom zero;
+  EXPECT_EQ(zero.Next(), 0u);  // a zero state stays zero
+  MultiplicativeRandom one{1};
+  EXPECT_EQ(one.Next(), 346u);  // 22,695,477 >> 16
+  EXPECT_EQ(one.state, 22695477u);
+  MultiplicativeRandom plane{12783680};
+  const uint32_t expected = static_cast<uint32_t>(12783680ull * 22695477ull);
+  EXPECT_EQ(plane.Next(), expected >> 16);
+}
+
+}  // namespace
+}  // namespace glozmu
