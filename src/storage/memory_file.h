@@ -1,0 +1,47 @@
+// Whole-file reading for the loaders: a file is read in one go (loose on disk or from the archive)
+// into one of two slots and then consumed sequentially. Positions are offsets into the whole
+// buffer: a file in the second slot starts at 1,250,000.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace glozmu {
+
+constexpr int32_t kMemoryFileBufferSize = 2500000;
+constexpr int32_t kSecondSlotOffset = 1250000;
+
+struct MemoryFile {
+  int32_t end = 0;       // buffer offset one past the last byte
+  int32_t position = 0;  // buffer offset of the next byte
+  int32_t slot = -1;     // 0 or 1 while open; which storage the offsets refer to
+};
+
+// Allocates the buffer (module default at start-up) / frees it when loading ends.
+void InitMemoryFiles();
+void FreeMemoryFiles();
+
+// Reads the whole file named as the data names it (`scr\script.sqp`). A missing file gives an
+// empty file (position == end) that still takes its slot. Returns false when it cannot take a
+// slot at all (both slots busy): then the file is empty and nothing needs closing.
+bool OpenMemoryFile(std::string_view name, MemoryFile& file);
+
+// Copies count bytes from position and advances position by count. Bytes past end read as zeros;
+// nothing is ever read outside the file's storage.
+void ReadMemoryFile(MemoryFile& file, void* destination, int32_t count);
+
+// One text line: up to a carriage return (the byte after it is skipped unseen), at most 255
+// characters a call.
+std::string ReadMemoryFileLine(MemoryFile& file);
+
+void SeekMemoryFile(MemoryFile& file, int32_t newPosition);
+
+// Releases the most recently opened slot (files close in reverse order of opening).
+void CloseMemoryFile(MemoryFile& file);
+
+// The file's bytes from position to end (empty when exhausted), for parsers that walk a span.
+std::span<const uint8_t> MemoryFileBytes(const MemoryFile& file);
+
+}  // namespace glozmu
