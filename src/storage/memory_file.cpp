@@ -1,0 +1,170 @@
+#include "storage/memory_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "platform/short_string.h"
+#include "storage/data_directory.h"
+
+namespace glozmu {
+
+namespace {
+
+// Larger files than this are not loaded at all: offsets are 32-bit and the loaders never need more.
+constexpr int64_t kLargestFile = std::numeric_limits<int32_t>::max() - kSecondSlotOffset;
+
+struct SlotStorage {
+  std::vector<uint8_t> overflow;  // used instead of the buffer when a file outgrows its slot
+  const uint8_t* bytes = nullptr;
+  int32_t size = 0;
+};
+
+std::vector<uint8_t> buffer;
+bool firstSlotBusy = false;
+bool secondSlotActive = false;
+SlotStorage slots[2];
+
+int32_t SlotBase(int slot) { return slot == 1 ? kSecondSlotOffset : 0; }
+
+// Room for size bytes in slot: its half of the buffer when the file fits, else its own block.
+uint8_t* PrepareSlot(int slot, int32_t size) {
+  if (buffer.empty()) InitMemoryFiles();
+  SlotStorage& storage = slots[slot];
+  uint8_t* bytes;
+  if (size <= kSecondSlotOffset) {
+    storage.overflow.clear();
+    storage.overflow.shrink_to_fit();
+    bytes = buffer.data() + SlotBase(slot);
+  } else {
+    storage.overflow.assign(size_t(size), 0);
+    bytes = storage.overflow.data();
+  }
+  // A failed read must not leave the previous file's bytes behind.
+  std::memset(bytes, 0, size_t(size));
+  storage.bytes = bytes;
+  storage.size = size;
+  return bytes;
+}
+
+int32_t LoadWholeFile(std::string_view name, int slot) {
+  std::optional<std::filesystem::path> path = ResolveLooseFile(name);
+  if (!path) {
+    PrepareSlot(slot, 0);
+    return 0;
+  }
+  std::ifstream stream(*path, std::ios::binary);
+  stream.seekg(0, std::ios::end);
+  int64_t size = stream ? int64_t(stream.tellg()) : 0;
+  if (size < 0 || size > kLargestFile) size = 0;
+  uint8_t* bytes = PrepareSlot(slot, int32_t(size));
+  stream.seekg(0);
+  stream.read(reinterpret_cast<char*>(bytes), size);
+  return int32_t(size);
+}
+
+// The byte at buffer offset of an open file; zero outside the file's storage.
+uint8_t ByteAt(const MemoryFile& file, int64_t offset) {
+  if (file.slot < 0 || file.slot > 1 || offset >= file.end) return 0;
+  const SlotStorage& storage = slots[file.slot];
+  int64_t index = offset - SlotBase(file.slot);
+  if (index < 0 || index >= storage.size || storage.bytes == nullptr) return 0;
+  return storage.bytes[index];
+}
+
+int32_t Advance(int32_t position, int64_t count) {
+  int64_t next = int64_t(position) + count;
+  return int32_t(
+      std::clamp<int64_t>(next, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+void InitMemoryFiles() {
+  buffer.assign(kMemoryFileBufferSize, 0);
+  firstSlotBusy = false;
+  secondSlotActive = false;
+  slots[0] = SlotStorage{};
+  slots[1] = SlotStorage{};
+}
+
+void FreeMemoryFiles() {
+  buffer.clear();
+  buffer.shrink_to_fit();
+  firstSlotBusy = false;
+  secondSlotActive = false;
+  slots[0] = SlotStorage{};
+  slots[1] = SlotStorage{};
+}
+
+bool OpenMemoryFile(std::string_view name, MemoryFile& file) {
+  if (firstSlotBusy && secondSlotActive) {
+    std::fprintf(stderr, "glozmu: cannot open \"%.*s\": two memory files are already open\n",
+                 int(std::min<size_t>(name.size(), kShortStringMax)), name.data());
+    file = MemoryFile{};
+    return false;
+  }
+  const int slot = firstSlotBusy ? 1 : 0;
+  const int32_t size = LoadWholeFile(ShortString(name), slot);
+  file.slot = slot;
+  file.position = SlotBase(slot);
+  file.end = SlotBase(slot) + size;
+  secondSlotActive = slot == 1;
+  firstSlotBusy = true;
+  return true;
+}
+
+void ReadMemoryFile(MemoryFile& file, void* destination, int32_t count) {
+  if (count <= 0) return;
+  auto* out = static_cast<uint8_t*>(destination);
+  const std::span<const uint8_t> available = MemoryFileBytes(file);
+  const size_t copied = std::min<size_t>(available.size(), size_t(count));
+  if (copied > 0) std::memcpy(out, available.data(), copied);
+  if (size_t(count) > copied) std::memset(out + copied, 0, size_t(count) - copied);
+  file.position = Advance(file.position, count);
+}
+
+std::string ReadMemoryFileLine(MemoryFile& file) {
+  std::string line;
+  if (file.position >= file.end) return line;
+  bool endedOnReturn = false;
+  do {
+    const uint8_t byte = ByteAt(file, file.position);
+    file.position = Advance(file.position, 1);
+    if (byte == 13) {
+      endedOnReturn = true;
+      break;
+    }
+    line += char(byte);
+  } while (file.position < file.end && line.size() < kShortStringMax);
+  // The line feed of CR LF is skipped unseen, even when the CR was the file's last byte.
+  if (endedOnReturn) file.position = Advance(file.position, 1);
+  return line;
+}
+
+void SeekMemoryFile(MemoryFile& file, int32_t newPosition) { file.position = newPosition; }
+
+void CloseMemoryFile(MemoryFile& file) {
+  // A refused open took no slot, so there is nothing to release for it.
+  if (file.slot < 0) return;
+  if (secondSlotActive) {
+    secondSlotActive = false;
+  } else {
+    firstSlotBusy = false;
+  }
+  file.slot = -1;
+}
+
+std::span<const uint8_t> MemoryFileBytes(const MemoryFile& file) {
+  if (file.slot < 0 || file.slot > 1 || file.position >= file.end) return {};
+  const SlotStorage& storage = slots[file.slot];
+  const int64_t first = int64_t(file.position) - SlotBase(file.slot);
+  const int64_t last = std::min<int64_t>(int64_t(file.end) - SlotBase(file.slot), storage.size);
+  if (first < 0 || first >= last || storage.bytes == nullptr) return {};
+  return {storage.bytes + first, size_t(last - first)};
+}
+
+}  // namespace glozmu
