@@ -1,0 +1,95 @@
+#include "app/display.h"
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/gl_capabilities.h"
+#include "platform/exit_actions.h"
+#include "platform/launcher_window.h"
+#include "platform/message_box.h"
+#include "platform/rounding.h"
+#include "platform/settings.h"
+
+namespace glozmu {
+namespace {
+
+GammaRamp savedGammaRamp;
+
+void LeaveGameMode() { glutLeaveGameMode(); }
+
+void ShowDisplayFailure(const char* firstLine, const std::string& mode) {
+  ShowMessageBox(std::string(firstLine) + "\rPlease choose another mode in the Settings Screen.", mode,
+                 MessageIcon::kWarning);
+  EndProgram(0);
+}
+
+}  // namespace
+
+std::string GameModeString(int width, int height, int bits) {
+  return std::to_string(width) + "x" + std::to_string(height) + ":" + std::to_string(bits);
+}
+
+bool RunLauncher(unsigned displayFlags) {
+  LauncherChoices choices;
+  if (!RunLauncherWindow(ListDisplayModes(), choices)) return false;
+  settings.fullscreen = choices.fullscreen;
+  settings.textureCompression = choices.textureCompression;
+  settings.trilinearFilter = choices.trilinearFilter;
+  settings.textureDepth = choices.textureDepth;
+  settings.soundDriver = choices.soundDriver;
+  settings.gammaChoice = choices.gammaChoice;
+  // No selection (-1) gives the current desktop mode, as asking for a mode that does not exist does.
+  const DisplayMode mode = DisplayModeAt(choices.modeIndex);
+  settings.modeWidth = mode.width;
+  settings.modeHeight = mode.height;
+  settings.modeBits = mode.bits;
+  OpenDisplay(settings.modeWidth, settings.modeHeight, settings.modeBits, settings.fullscreen, displayFlags);
+  return true;
+}
+
+void OpenDisplay(int width, int height, int bits, bool fullscreen, unsigned displayFlags) {
+  glutInit(&programArguments.argc, programArguments.argv);
+  // Closing the window must end through EndProgram, not freeglut's own exit().
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+  glutInitDisplayMode(displayFlags | GLUT_DOUBLE | GLUT_DEPTH);
+  if (fullscreen) {
+    const std::string mode = GameModeString(width, height, bits);
+    // X lists 32 bits per pixel for depth 24, but freeglut matches the depth against the visuals.
+    glutGameModeString(GameModeString(width, height, bits == 32 ? 24 : bits).c_str());
+    if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE))
+      ShowDisplayFailure("This fullscreen mode is not supported by your video card.", mode);
+    glutEnterGameMode();
+    if (!glutGameModeGet(GLUT_GAME_MODE_ACTIVE))
+      ShowDisplayFailure("This fullscreen mode couldn't be initialized.", mode);
+    RegisterExitAction(LeaveGameMode);
+    windowedMode = false;
+  } else {
+    glutInitWindowSize(width, height);
+    glutCreateWindow("glOZMU");
+    windowedMode = true;
+  }
+  CheckGlCapabilities();
+  SuspendScreenSaver();
+  RegisterExitAction(RestoreScreenSaver);
+}
+
+GammaRamp ComputeGammaRamp(float a) {
+  const float g = float(double(a) * a + 0.5 * a + 0.5);
+  GammaRamp ramp;
+  for (int i = 0; i < 256; ++i) {
+    const double v = 65535.0 * std::pow((i + 1) / 256.0, 1.0 / g) + 0.5;
+    const uint16_t entry = static_cast<uint16_t>(std::clamp<int64_t>(Trunc(v), 0, 65535));
+    ramp.red[i] = ramp.green[i] = ramp.blue[i] = entry;
+  }
+  return ramp;
+}
+
+void SetGamma(float a) {
+  SaveGammaRamp(savedGammaRamp);
+  WriteGammaRamp(ComputeGammaRamp(a));
+  RegisterExitAction(RestoreGammaRamp);
+}
+
+}  // namespace glozmu

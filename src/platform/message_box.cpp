@@ -1,0 +1,53 @@
+#include "platform/message_box.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_ask.H>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace glozmu {
+namespace {
+
+enum class MessageMode { kWindow, kStderrYes, kStderrNo };
+
+MessageMode CurrentMode() {
+  const char* mode = std::getenv("GLOZMU_MESSAGES");
+  if (mode != nullptr && std::strcmp(mode, "stderr:yes") == 0) return MessageMode::kStderrYes;
+  if (mode != nullptr && std::strncmp(mode, "stderr", 6) == 0) return MessageMode::kStderrNo;
+  // Without a display FLTK would end the process; print instead and take the cautious answer.
+  if (std::getenv("DISPLAY") == nullptr) return MessageMode::kStderrNo;
+  return MessageMode::kWindow;
+}
+
+}  // namespace
+
+std::string MessageBoxText(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown)
+    if (c == '\r') c = '\n';
+  return shown;
+}
+
+bool ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon,
+                    MessageButtons buttons) {
+  const std::string shown = MessageBoxText(text);
+  const std::string title(caption);
+  const MessageMode mode = CurrentMode();
+  if (mode != MessageMode::kWindow) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), shown.c_str());
+    std::fflush(stderr);
+    return buttons == MessageButtons::kOk || mode == MessageMode::kStderrYes;
+  }
+  fl_message_title(title.c_str());
+  if (buttons == MessageButtons::kYesNo) return fl_choice("%s", fl_no, fl_yes, nullptr, shown.c_str()) == 1;
+  if (icon == MessageIcon::kWarning) {
+    fl_alert("%s", shown.c_str());
+  } else {
+    fl_message("%s", shown.c_str());
+  }
+  return true;
+}
+
+}  // namespace glozmu

@@ -1,0 +1,118 @@
+#include "app/gl_capabilities.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/gl_caps.h"
+#include "platform/settings.h"
+#include "support/gl_fixture.h"
+
+namespace glozmu {
+namespace {
+
+class GlCapabilitiesTest : public testing::GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    setenv("GLOZMU_MESSAGES", "stderr:no", 1);
+    settings = Settings{};
+  }
+  void TearDown() override {
+    unsetenv("GLOZMU_HIDE_EXTENSIONS");
+    settings = Settings{};
+  }
+  // Runs the check with the named extensions hidden; returns what it printed.
+  std::string Check(const char* hidden) {
+    setenv("GLOZMU_HIDE_EXTENSIONS", hidden, 1);
+    ::testing::internal::CaptureStderr();
+    CheckGlCapabilities();
+    return ::testing::internal::GetCapturedStderr();
+  }
+};
+
+TEST_F(GlCapabilitiesTest, EachFallbackFollowsTheExtensionsThatAreLeft) {
+  // Mesa offers all of these; hiding the names of one capability must turn exactly it off.
+  Check("");
+  ASSERT_TRUE(glCaps.hardwareAccelerated);
+  ASSERT_TRUE(glCaps.lockArraysSupported && glCaps.multitextureSupported && glCaps.envCombineSupported &&
+              glCaps.envAddSupported && glCaps.separateSpecularSupported && glCaps.edgeClampSupported &&
+              glCaps.dot3Supported)
+      << "this Mesa lacks an extension the test expects";
+  EXPECT_NE(glCaps.lockArrays, nullptr);
+  EXPECT_NE(glCaps.activeTexture, nullptr);
+
+  const struct {
+    const char* hidden;
+    bool GlCaps::*flag;
+  } cases[] = {
+      {"GL_EXT_compiled_vertex_array", &GlCaps::lockArraysSupported},
+      {"GL_ARB_multitexture", &GlCaps::multitextureSupported},
+      {"GL_EXT_texture_env_combine,GL_ARB_texture_env_combine", &GlCaps::envCombineSupported},
+      {"GL_EXT_texture_env_add,GL_ARB_texture_env_add", &GlCaps::envAddSupported},
+      {"GL_EXT_separate_specular_color", &GlCaps::separateSpecularSupported},
+      {"GL_EXT_texture_edge_clamp,GL_SGI_texture_edge_clamp,GL_SGIS_texture_edge_clamp",
+       &GlCaps::edgeClampSupported},
+      {"GL_EXT_texture_env_dot3,GL_ARB_texture_env_dot3", &GlCaps::dot3Supported},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Check(c.hidden), "");
+    EXPECT_FALSE(glCaps.*c.flag) << c.hidden;
+    int others = 0;
+    for (const auto& other : cases) others += glCaps.*other.flag ? 1 : 0;
+    EXPECT_EQ(others, 6) << c.hidden;
+  }
+  // One name of a pair is enough; a missing entry point leaves its address null.
+  Check("GL_EXT_texture_env_combine");
+  EXPECT_TRUE(glCaps.envCombineSupported);
+  Check("GL_ARB_multitexture");
+  EXPECT_EQ(glCaps.activeTexture, nullptr);
+  EXPECT_EQ(glCaps.clientActiveTexture, nullptr);
+}
+
+TEST_F(GlCapabilitiesTest, CompressionNeedsTheChoiceAndTheExtension) {
+  const struct {
+    int chosen;
+    const char* hidden;
+    bool enabled;
+    bool warned;
+  } cases[] = {
+      {1, "", true, false},
+      {0, "", false, false},
+      {1, "GL_ARB_texture_compression", false, true},
+      {0, "GL_ARB_texture_compression", false, false},
+  };
+  for (const auto& c : cases) {
+    settings.textureCompression = c.chosen;
+    const std::string printed = Check(c.hidden);
+    EXPECT_EQ(glCaps.compressionEnabled, c.enabled) << c.chosen << c.hidden;
+    EXPECT_EQ(printed,
+              c.warned
+                  ? "Warning: Texture Compression is not supported by your video card.\nPlease disable it "
+                    "in the Settings Screen.\n"
+                  : "");
+  }
+}
+
+TEST_F(GlCapabilitiesTest, FiltersAndTextureSize) {
+  settings.trilinearFilter = 1;
+  Check("");
+  EXPECT_EQ(glCaps.mipmapFilter, GLenum(GL_LINEAR_MIPMAP_LINEAR));
+  EXPECT_EQ(glCaps.plainFilter, GLenum(GL_LINEAR));
+  settings.trilinearFilter = 0;
+  Check("");
+  EXPECT_EQ(glCaps.mipmapFilter, GLenum(GL_LINEAR_MIPMAP_NEAREST));
+  GLint driverMax = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driverMax);
+  EXPECT_EQ(glCaps.maxTextureSize, std::min<GLint>(driverMax, 2048));
+
+  EXPECT_TRUE(IsUnacceleratedVendor("Microsoft Corporation"));
+  EXPECT_FALSE(IsUnacceleratedVendor("Mesa"));
+  const TextureFilters software = ChooseTextureFilters(false, true);
+  EXPECT_EQ(software.mipmap, GLenum(GL_NEAREST));
+  EXPECT_EQ(software.plain, GLenum(GL_NEAREST));
+}
+
+}  // namespace
+}  // namespace glozmu
