@@ -14,6 +14,8 @@ std::filesystem::path& DataDirectoryStorage() {
   return directory;
 }
 
+bool looseFilesEnabled = true;
+
 std::vector<std::string> SplitComponents(std::string_view name, bool& valid) {
   std::vector<std::string> parts;
   valid = !name.empty() && name.front() != '\\' && name.front() != '/' &&
@@ -61,7 +63,10 @@ void SetDataDirectory(const std::filesystem::path& directory) {
 
 const std::filesystem::path& DataDirectory() { return DataDirectoryStorage(); }
 
+void SetLooseFilesEnabled(bool enabled) { looseFilesEnabled = enabled; }
+
 std::optional<std::filesystem::path> ResolveLooseFile(std::string_view name) {
+  if (!looseFilesEnabled) return std::nullopt;
   bool valid = false;
   std::vector<std::string> parts = SplitComponents(name, valid);
   if (!valid) return std::nullopt;

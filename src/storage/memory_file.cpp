@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <vector>
 
 #include "platform/short_string.h"
-#include "storage/data_directory.h"
+#include "storage/archive.h"
 
 namespace glozmu {
 
 namespace {
 
-// Larger files than this are not loaded at all: offsets are 32-bit and the loaders never need more.
-constexpr int64_t kLargestFile = std::numeric_limits<int32_t>::max() - kSecondSlotOffset;
+// Larger files are not loaded at all: no asset comes near it, and a damaged archive header must not
+// make us allocate gigabytes.
+constexpr int64_t kLargestFile = 256 << 20;
 
 struct SlotStorage {
   std::vector<uint8_t> overflow;  // used instead of the buffer when a file outgrows its slot
@@ -50,19 +50,17 @@ uint8_t* PrepareSlot(int slot, int32_t size) {
   return bytes;
 }
 
+// One block read of the whole file through the archive's file operations; their error code is
+// not looked at (a failed read leaves zeros).
 int32_t LoadWholeFile(std::string_view name, int slot) {
-  std::optional<std::filesystem::path> path = ResolveLooseFile(name);
-  if (!path) {
-    PrepareSlot(slot, 0);
-    return 0;
-  }
-  std::ifstream stream(*path, std::ios::binary);
-  stream.seekg(0, std::ios::end);
-  int64_t size = stream ? int64_t(stream.tellg()) : 0;
+  ArchiveFile handle;
+  ArchiveAssign(handle, name);
+  ArchiveReset(handle, 1);
+  int64_t size = ArchiveFileSize(handle);
   if (size < 0 || size > kLargestFile) size = 0;
   uint8_t* bytes = PrepareSlot(slot, int32_t(size));
-  stream.seekg(0);
-  stream.read(reinterpret_cast<char*>(bytes), size);
+  ArchiveBlockRead(handle, bytes, int32_t(size));
+  ArchiveClose(handle);
   return int32_t(size);
 }
 

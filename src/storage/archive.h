@@ -1,0 +1,125 @@
+// The asset store: ZIP archives whose comment may carry an "OMZ" index of restart points into
+// deflated members, and the small file interface the memory-file loader reads through. A name is
+// looked up as a loose file in the data directory first, then as a member of the open archives.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace glozmu {
+
+// Result of the last file operation: 0, an archive code below, or a loose-file I/O code.
+inline int32_t ArchiveError = 0;
+
+enum ArchiveErrorCode : int32_t {
+  kArchiveFileNotFound = 2,
+  kArchiveEntryOutOfMemory = 301,
+  kArchiveRecordOutOfMemory = 302,
+  kArchiveNotOpen = 303,
+  kArchiveSeekBeyondEnd = 304,
+  kArchiveBadSignature = 306,
+  kArchiveNameTooLong = 307,
+  kArchiveExtraTooLong = 308,
+  kArchiveDecoderFailed = 309,
+  kArchiveInputExhausted = 310,
+  kArchiveInvalidData = 311,
+  kArchiveUnsupportedMethod = 312,
+  kArchiveBadComment = 313,
+};
+
+// I/O codes of loose files, as the run-time library numbers them.
+constexpr int32_t kIoAccessDenied = 5;
+constexpr int32_t kIoReadError = 100;
+constexpr int32_t kIoFileNotOpen = 103;
+
+struct SeekPoint {
+  int32_t compressedOffset = 0;  // from dataOffset: first compressed byte not yet in the bit buffer
+  int32_t windowBase = 0;        // uncompressed offset of window byte 0
+  int32_t bitState = 0;          // bits 0-15 the bit buffer, bits 16-23 how many of them are valid
+  uint16_t windowPosition = 0;
+  std::vector<uint8_t> windowData;  // runs: offset (uint16), length (uint16), bytes
+};
+
+struct ArchiveEntry {
+  std::string name;  // as stored in the local header
+  int32_t method = 0;
+  int32_t dataOffset = 0;
+  uint32_t compressedSize = 0;
+  uint32_t uncompressedSize = 0;
+  std::vector<SeekPoint> seekPoints;
+};
+
+struct Archive {
+  int32_t isOpen = 0;
+  std::string name;  // file name with extension, no directory
+  int file = -1;     // read-only descriptor
+  int32_t entryCount = 0;
+  std::vector<ArchiveEntry> entries;  // in local-header order
+  ~Archive();
+};
+
+// File handle states.
+enum ArchiveFileMode : int32_t {
+  kFileModeClosed = 55216,
+  kFileModeInput = 55217,
+  kFileModeOutput = 55218,
+  kFileModeInOut = 55219,
+  kFileModeMember = 55220,
+};
+
+struct OpenMember {
+  const Archive* archive = nullptr;
+  int32_t method = 0;
+  int32_t dataOffset = 0;
+  uint32_t compressedSize = 0;
+  uint32_t uncompressedSize = 0;
+  int32_t position = 0;  // bytes from the member's start
+  const std::vector<SeekPoint>* seekPoints = nullptr;
+};
+
+constexpr int32_t kInvalidOsHandle = -1;
+constexpr int32_t kMemberOsHandle = 65535;
+
+struct ArchiveFile {
+  int32_t mode = kFileModeClosed;
+  int32_t osHandle = 0;  // 0 cleared, -1 assigned, 65535 member, else a loose file's descriptor
+  int32_t recordSize = 0;
+  std::string name;
+  std::unique_ptr<OpenMember> member;
+  int64_t loosePosition = 0;  // bytes
+  ArchiveFile() = default;
+  ArchiveFile(ArchiveFile&&) = default;
+  ArchiveFile& operator=(ArchiveFile&&) = default;
+  ~ArchiveFile();
+};
+
+// Opens path and appends it to the open archives; nullptr when the file cannot be opened.
+Archive* OpenArchive(std::string_view path);
+// Closes every archive (start-up opens one for the whole run; tests and tools start over).
+void ResetArchives();
+
+void ArchiveAssign(ArchiveFile& file, std::string_view name);
+void ArchiveReset(ArchiveFile& file, int32_t recordSize);
+int32_t ArchiveFileSize(const ArchiveFile& file);
+void ArchiveSeek(ArchiveFile& file, int32_t position);
+void ArchiveBlockRead(ArchiveFile& file, void* destination, int32_t count);
+void ArchiveClose(ArchiveFile& file);
+
+// Same-name comparison of requested, member and index names: `/` -> `\`, a-z upper-cased.
+std::string NormalizeArchiveName(std::string_view name);
+
+// Decodes bytes [start, start + count) of a deflated member into destination, resuming from seek
+// (or from the member's first byte when seek is null). Returns 0 or the decoder's negative result:
+// -1 unusable restart data, -2 input exhausted, -3 invalid data, -4 no memory, -5 not deflated.
+int32_t DecodeArchiveMember(const Archive& archive, const OpenMember& member, const SeekPoint* seek,
+                            int64_t start, int64_t count, uint8_t* destination);
+
+// Largest size the comment may have so that the end record still lies in the 1,500-byte tail.
+constexpr int32_t kArchiveTailSize = 1500;
+constexpr int32_t kArchiveCommentBudget = kArchiveTailSize - 22;
+constexpr int32_t kArchiveWindowSize = 32768;
+
+}  // namespace glozmu
