@@ -1,0 +1,163 @@
+#include "image/material.h"
+
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image/hwl_encoder.h"
+#include "platform/gl_caps.h"
+#include "platform/numbers.h"
+#include "platform/settings.h"
+#include "storage/data_directory.h"
+#include "support/gl_fixture.h"
+#include "support/temp_dir.h"
+
+namespace glozmu {
+namespace {
+
+class MaterialLibrary : public testing::GlTest {
+ protected:
+  void SetUp() override {
+    testing::GlTest::SetUp();
+    if (IsSkipped()) return;
+    ResetMaterials();
+    glCaps = GlCaps{};
+    glCaps.edgeClampSupported = true;
+    glCaps.maxTextureSize = 512;
+    SetDataDirectory(dir_.path());
+    WriteImage("LOGO.HWL", 32, 16, true, 150);
+    WriteImage("MASK.HWL", 32, 16, false, 255);
+  }
+  void TearDown() override {
+    ResetMaterials();
+    glCaps = GlCaps{};
+    windowedMode = false;
+  }
+  void WriteImage(const std::string& name, int w, int h, bool colour, uint8_t value) {
+    const std::vector<uint8_t> pixels(size_t(w) * h * (colour ? 3 : 1), value);
+    const std::vector<uint8_t> file = EncodeHwlImage(pixels.data(), w, h, colour, {}, nullptr);
+    dir_.Write(name, std::string(file.begin(), file.end()));
+  }
+  // Adds one line and returns the new material, bound.
+  const Material& Add(const std::vector<std::string>& values) {
+    const size_t before = Materials().entries.size();
+    AddMaterialFromValues(values, keywords_);
+    EXPECT_EQ(Materials().entries.size(), before + 1);
+    return Materials().entries.back();
+  }
+  static GLint Parameter(GLenum name) {
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+  }
+  static GLint Level(GLenum name) {
+    GLint value = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, name, &value);
+    return value;
+  }
+  static uint8_t FirstAlpha(GLuint texture) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    std::vector<uint8_t> texels(size_t(Level(GL_TEXTURE_WIDTH)) * Level(GL_TEXTURE_HEIGHT) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return texels.at(3);
+  }
+
+  testing::TempDir dir_;
+  MaterialKeywords keywords_;
+};
+
+TEST_F(MaterialLibrary, ImageMaterials) {
+  const Material& logo = Add({"LOGO", "LOGO.HWL", "?", "RGBA", "MIP", "CLAMP", "1", "0", "1"});
+  EXPECT_EQ(logo.name, "LOGO");
+  EXPECT_FALSE(logo.transparent);
+  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GLint(glCaps.mipmapFilter));
+  EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+  EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 32);
+  EXPECT_EQ(FirstAlpha(logo.texture), 255);
+
+  struct Case {
+    std::vector<std::string> values;
+    bool transparent;
+    uint8_t alpha;
+  };
+  const Case cases[] = {
+      {{"HALF", "LOGO.HWL", "?", "RGBA", "NORMAL", "REPEAT", "0.5", "0", "0"}, true, 128},
+      {{"FULL", "LOGO.HWL", "?", "RGBA", "NORMAL", "REPEAT", "1", "0", "0"}, false, 255},
+      // An alpha image makes a material transparent even when it is all 255.
+      {{"MASKED", "LOGO.HWL", "MASK.HWL", "RGBA", "NORMAL", "REPEAT", "0.1", "0", "0"}, true, 255},
+      // An empty alpha name: opaque, still transparent.
+      {{"EMPTY", "LOGO.HWL", "", "RGBA", "NORMAL", "REPEAT", "0.1", "0", "0"}, true, 255},
+      // A missing file still makes a (picture-less) texture.
+      {{"GONE", "NOWHERE.HWL", "?", "RGBA", "NORMAL", "REPEAT", "0.2", "0", "0"}, true, 0},
+  };
+  for (const Case& c : cases) {
+    const Material& m = Add(c.values);
+    EXPECT_EQ(m.transparent, c.transparent) << c.values[0];
+    if (c.values[0] != "GONE") {
+      EXPECT_EQ(FirstAlpha(m.texture), c.alpha) << c.values[0];
+    }
+  }
+}
+
+TEST_F(MaterialLibrary, CanvasSizes) {
+  struct Case {
+    bool windowed;
+    std::string size;
+    int32_t width, height;
+  };
+  // The test window is 256 x 256: full screen covers it with 256 x 256 (128 doubled once).
+  const Case cases[] = {{false, "?", 256, 256},
+                        {true, "?", 512, 512},
+                        {false, "64", 64, 64},
+                        {false, "4096", 512, 512},
+                        {false, "-5", 0, 0}};
+  for (const Case& c : cases) {
+    windowedMode = c.windowed;
+    const Material& m = Add({"GRAB", "?", c.size, "RGB", "NORMAL", "CLAMP", "1", "0", "0"});
+    EXPECT_FALSE(m.transparent);
+    EXPECT_EQ(Level(GL_TEXTURE_WIDTH), c.width) << c.size;
+    EXPECT_EQ(Level(GL_TEXTURE_HEIGHT), c.height) << c.size;
+  }
+  // A texture program stays a black canvas of its size for now; oversize ones are squashed at upload.
+  Add({"CLOUDS", "CLOUDS.TEX", "128", "RGB", "NEAREST", "REPEAT", "0.5", "0", "0"});
+  EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 128);
+  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+  EXPECT_TRUE(Materials().entries.back().transparent);
+  Add({"BIG", "BIG.TEX", "1024", "RGB", "NEAREST", "REPEAT", "1", "0", "0"});
+  EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 512);
+}
+
+TEST_F(MaterialLibrary, KeywordsCarryOverAndNamesAreFoundExactly) {
+  // Unknown keywords on the first line give RGBA, the plain filter and REPEAT.
+  Add({"A", "?", "16", "RGBX", "SMOOTH", "WRAP", "1", "0", "0"});
+  EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA);
+  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GLint(glCaps.plainFilter));
+  EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
+  Add({"B", "?", "16", "RGB8", "NEAREST", "CLAMP", "1", "0", "0"});
+  // ... and later unknown keywords keep the previous line's.
+  Add({"B", "?", "16", "rgb", "Nearest", "clamp", "1", "0", "0"});
+  EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_RGB8);
+  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+  EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+
+  EXPECT_EQ(FindMaterial("B"), 1);
+  EXPECT_EQ(FindMaterial("A"), 0);
+  EXPECT_EQ(FindMaterial("AB"), -1);
+  const std::string longName(120, 'N');
+  Add({longName, "?", "16", "RGB", "NEAREST", "CLAMP", "1", "0", "0"});
+  EXPECT_EQ(Materials().entries.back().name.size(), 100u);
+
+  const size_t count = Materials().entries.size();
+  AddMaterialFromValues({"SHORT", "?", "16", "RGB", "NEAREST", "CLAMP", "1", "0"}, keywords_);
+  EXPECT_EQ(Materials().entries.size(), count);
+  EXPECT_THROW(AddMaterialFromValues({"BAD", "?", "16", "RGB", "MIP", "CLAMP", "X", "0", "0"}, keywords_),
+               ConversionError);
+  EXPECT_THROW(AddMaterialFromValues({"BAD", "?", "LARGE", "RGB", "MIP", "CLAMP", "1", "0", "0"}, keywords_),
+               ConversionError);
+}
+
+}  // namespace
+}  // namespace glozmu
