@@ -98,21 +98,42 @@ void FreeMemoryFiles() {
   slots[1] = SlotStorage{};
 }
 
-bool OpenMemoryFile(std::string_view name, MemoryFile& file) {
+namespace {
+
+// Takes the next slot and fills it through load(slot) -> size; false when both slots are busy.
+template <typename Load>
+bool TakeSlot(std::string_view what, MemoryFile& file, Load load) {
   if (firstSlotBusy && secondSlotActive) {
     std::fprintf(stderr, "glozmu: cannot open \"%.*s\": two memory files are already open\n",
-                 int(std::min<size_t>(name.size(), kShortStringMax)), name.data());
+                 int(std::min<size_t>(what.size(), kShortStringMax)), what.data());
     file = MemoryFile{};
     return false;
   }
   const int slot = firstSlotBusy ? 1 : 0;
-  const int32_t size = LoadWholeFile(ShortString(name), slot);
+  const int32_t size = load(slot);
   file.slot = slot;
   file.position = SlotBase(slot);
   file.end = SlotBase(slot) + size;
   secondSlotActive = slot == 1;
   firstSlotBusy = true;
   return true;
+}
+
+}  // namespace
+
+bool OpenMemoryFile(std::string_view name, MemoryFile& file) {
+  return TakeSlot(name, file, [&](int slot) { return LoadWholeFile(ShortString(name), slot); });
+}
+
+bool OpenMemoryFileBytes(std::span<const uint8_t> bytes, MemoryFile& file) {
+  return TakeSlot("(bytes)", file, [&](int slot) {
+    const int32_t size = int32_t(std::min<size_t>(bytes.size(), size_t(kLargestFile)));
+    if (size > 0)
+      std::memcpy(PrepareSlot(slot, size), bytes.data(), size_t(size));
+    else
+      PrepareSlot(slot, 0);
+    return size;
+  });
 }
 
 void ReadMemoryFile(MemoryFile& file, void* destination, int32_t count) {

@@ -23,10 +23,14 @@ struct MemoryFile {
 void InitMemoryFiles();
 void FreeMemoryFiles();
 
-// Reads the whole file named as the data names it (`scr\script.sqp`). A missing file gives an
-// empty file (position == end) that still takes its slot. Returns false when it cannot take a
-// slot at all (both slots busy): then the file is empty and nothing needs closing.
+// Reads the whole file named as the data names it (`scr\script.sqp`): a loose file below the data
+// directory first, else an archive member. A file larger than its slot still loads whole. A missing file
+// gives an empty file (position == end) that still takes its slot. Returns false when it cannot take a slot
+// at all (both slots busy): then the file is empty, a message goes to stderr and nothing needs closing.
 bool OpenMemoryFile(std::string_view name, MemoryFile& file);
+
+// The same for bytes already in memory (tests and fuzzers).
+bool OpenMemoryFileBytes(std::span<const uint8_t> bytes, MemoryFile& file);
 
 // Copies count bytes from position and advances position by count. Bytes past end read as zeros;
 // nothing is ever read outside the file's storage.
