@@ -1,0 +1,189 @@
+#include "platform/sound_output.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/sound_snapshot.h"
+
+namespace glozmu::sound_detail {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDeviceBufferFrames = 1024;
+// The silent output mixes in blocks of this size and keeps one to two blocks ahead of the clock,
+// so a late wake-up never lets the clock run past the mixed audio.
+constexpr int kSilentBlock = 512;
+constexpr int kSilentLead = 2 * kSilentBlock;
+
+enum class Kind { None, Device, Silent };
+
+struct DeviceClock {
+  int64_t firstFrame;  // first frame of the block the device asked for last
+  int64_t frames;
+  int64_t timeNs;  // when it asked
+};
+
+struct Output {
+  Kind kind = Kind::None;
+  int rate = 0;
+  Clock::time_point start;
+  std::atomic<int64_t> mixedEnd{0};
+  std::atomic<int64_t> lastHeard{0};
+  // device
+  SDL_AudioDeviceID device = 0;
+  int64_t latencyFrames = 0;
+  Snapshot<DeviceClock> deviceClock;
+  // silent
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;
+  std::vector<float> block;
+};
+
+Output& TheOutput() {
+  // Never destroyed: the output may still run while the program exits.
+  static Output* output = new Output;
+  return *output;
+}
+
+int64_t NanosecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+}
+
+// floor(ns * rate / 1e9) without overflow over any run length.
+int64_t FramesIn(int64_t ns, int rate) {
+  constexpr int64_t kSecond = 1'000'000'000;
+  return ns / kSecond * rate + ns % kSecond * rate / kSecond;
+}
+
+// ceil(frames * 1e9 / rate).
+int64_t NanosecondsOf(int64_t frames, int rate) {
+  constexpr int64_t kSecond = 1'000'000'000;
+  return frames / rate * kSecond + (frames % rate * kSecond + rate - 1) / rate;
+}
+
+void DeviceCallback(void*, Uint8* stream, int length) {
+  Output& output = TheOutput();
+  const int frames = length / int(2 * sizeof(float));
+  const int64_t now = NanosecondsSince(output.start);
+  const int64_t first = MixOutputBlock(reinterpret_cast<float*>(stream), frames);
+  output.deviceClock.Store({first, frames, now});
+  output.mixedEnd.store(first + frames, std::memory_order_release);
+}
+
+void SilentLoop() {
+  Output& output = TheOutput();
+  std::unique_lock lock(output.mutex);
+  while (!output.stop) {
+    lock.unlock();
+    const int64_t heard = FramesIn(NanosecondsSince(output.start), output.rate);
+    int64_t mixed = output.mixedEnd.load(std::memory_order_relaxed);
+    while (mixed < heard + kSilentLead) {
+      mixed = MixOutputBlock(output.block.data(), kSilentBlock) + kSilentBlock;
+      output.mixedEnd.store(mixed, std::memory_order_release);
+    }
+    lock.lock();
+    const auto due =
+        output.start + std::chrono::nanoseconds(NanosecondsOf(mixed - kSilentBlock, output.rate));
+    output.wake.wait_until(lock, due, [&] { return output.stop; });
+  }
+}
+
+void Reset(Output& output, Kind kind, int rate) {
+  output.kind = kind;
+  output.rate = rate;
+  output.start = Clock::now();
+  output.mixedEnd.store(0);
+  output.lastHeard.store(0);
+  output.deviceClock.Store({0, 0, 0});
+}
+
+}  // namespace
+
+bool OpenDeviceOutput(const char* driver, int rate) {
+  Output& output = TheOutput();
+  CloseOutput();
+  // An explicit choice must win over SDL_AUDIODRIVER from the environment; Default follows it.
+  if (driver)
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  else
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec wanted{};
+  wanted.freq = rate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 2;
+  wanted.samples = kDeviceBufferFrames;
+  wanted.callback = DeviceCallback;
+  SDL_AudioSpec obtained{};
+  Reset(output, Kind::Device, rate);
+  output.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (output.device == 0) {
+    output.kind = Kind::None;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  // The block handed over last starts to sound once the one before it has played out.
+  output.latencyFrames = obtained.samples;
+  SDL_PauseAudioDevice(output.device, 0);
+  return true;
+}
+
+bool OpenSilentOutput(int rate) {
+  Output& output = TheOutput();
+  CloseOutput();
+  Reset(output, Kind::Silent, rate);
+  output.block.assign(2 * kSilentBlock, 0.0f);
+  output.stop = false;
+  output.thread = std::thread(SilentLoop);
+  return true;
+}
+
+void CloseOutput() {
+  Output& output = TheOutput();
+  if (output.kind == Kind::Device) {
+    SDL_CloseAudioDevice(output.device);
+    output.device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  } else if (output.kind == Kind::Silent) {
+    {
+      std::lock_guard lock(output.mutex);
+      output.stop = true;
+    }
+    output.wake.notify_all();
+    output.thread.join();
+  }
+  output.kind = Kind::None;
+}
+
+int64_t HeardFrame() {
+  Output& output = TheOutput();
+  const int64_t mixed = output.mixedEnd.load(std::memory_order_acquire);
+  int64_t heard = 0;
+  if (output.kind == Kind::Silent) {
+    heard = std::min(FramesIn(NanosecondsSince(output.start), output.rate), mixed);
+  } else if (output.kind == Kind::Device) {
+    const DeviceClock clock = output.deviceClock.Load();
+    const int64_t since = FramesIn(NanosecondsSince(output.start) - clock.timeNs, output.rate);
+    const int64_t start = clock.firstFrame - output.latencyFrames;
+    heard = std::clamp<int64_t>(start + since, 0, std::max<int64_t>(start + clock.frames, 0));
+  } else {
+    return output.lastHeard.load(std::memory_order_relaxed);
+  }
+  // Both the main thread and the mixer ask; neither may see time run backwards.
+  int64_t last = output.lastHeard.load(std::memory_order_relaxed);
+  while (heard > last && !output.lastHeard.compare_exchange_weak(last, heard, std::memory_order_relaxed)) {
+  }
+  return std::max(heard, last);
+}
+
+}  // namespace glozmu::sound_detail

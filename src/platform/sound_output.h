@@ -1,0 +1,24 @@
+// Where mixed audio goes: an SDL device, or our silent output paced by the monotonic clock. Both
+// pull blocks from the mixer on their own thread and tell which output frame is being heard.
+#pragma once
+
+#include <cstdint>
+
+namespace glozmu::sound_detail {
+
+// SDL audio on the named driver (null: SDL's own choice); false when no device opens.
+bool OpenDeviceOutput(const char* driver, int rate);
+// Never fails: a thread that consumes audio at exactly real-time pace.
+bool OpenSilentOutput(int rate);
+// Waits for the output's thread to leave the mixer. Safe when nothing is open.
+void CloseOutput();
+
+// Output frame being heard now (output frames count from 0 when the output opened). Never beyond
+// what has been mixed and never backwards.
+int64_t HeardFrame();
+
+// Implemented by the mixer: fills `frames` interleaved stereo frames and returns the output frame
+// of the first one. Called only from the output's thread.
+int64_t MixOutputBlock(float* stereo, int frames);
+
+}  // namespace glozmu::sound_detail

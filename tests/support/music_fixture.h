@@ -1,0 +1,29 @@
+// Music files for tests and benchmarks, made on the spot: MP3s encoded with libmp3lame from signals
+// the caller makes (with the encoder's tag of delay and padding, so that a gapless decoder gives back
+// exactly the frames encoded), and a tiny tracker module.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace glozmu::testing {
+
+struct Mp3Options {
+  int channels = 2;
+  int rate = 44100;
+  int kbps = 128;    // constant bit rate
+  bool vbr = false;  // variable bit rate instead
+};
+
+// `samples` are interleaved, full scale at +-1.
+std::string EncodeMp3(std::span<const float> samples, const Mp3Options& options = {});
+
+// A ProTracker "M.K." module: one looped 32-byte square-wave sample (about 259 Hz) struck once by
+// one pattern on two channels of opposite sides, so it sounds on both until the song repeats.
+std::string TinyModule();
+
+// Interleaved sine of `frames` frames, the same on every channel.
+std::vector<float> SineWave(double hz, double amplitude, int frames, int rate = 44100, int channels = 2);
+
+}  // namespace glozmu::testing
