@@ -8,6 +8,8 @@
 #include "platform/numbers.h"
 #include "platform/rounding.h"
 #include "platform/short_string.h"
+#include "storage/memory_file.h"
+#include "storage/script_tokenizer.h"
 
 namespace glozmu {
 namespace {
@@ -99,6 +101,33 @@ void AddMaterialFromValues(const std::vector<std::string>& values, MaterialKeywo
     material.transparent = true;
   }
   AddMaterial(std::move(material));
+}
+
+void LoadMaterials(std::string_view scriptName) {
+  MemoryFile file;
+  if (!OpenMemoryFile(scriptName, file)) return;
+  MaterialKeywords keywords;
+  keywords.filter = glCaps.plainFilter;
+  std::string section, line, key;
+  std::vector<std::string> values;
+  try {
+    while (file.position < file.end) {
+      int32_t isSection = 0;
+      NextScriptLine(file, line, isSection);
+      if (isSection) {
+        section = line;
+        continue;
+      }
+      if (line.empty() || section != "MATERIALS") continue;
+      if (SplitScriptLine(line, key, values) >= 9 && key == "PARAM") AddMaterialFromValues(values, keywords);
+    }
+  } catch (ConversionError& error) {
+    // Fatal for loading: the top level reports it; the slot must not stay taken meanwhile.
+    AttachLocation(error, scriptName, 0);
+    CloseMemoryFile(file);
+    throw;
+  }
+  CloseMemoryFile(file);
 }
 
 }  // namespace glozmu

@@ -159,5 +159,44 @@ TEST_F(MaterialLibrary, KeywordsCarryOverAndNamesAreFoundExactly) {
                ConversionError);
 }
 
+TEST_F(MaterialLibrary, LoadsTheMaterialsSectionOfTheScript) {
+  dir_.Write("scr/script_quince.ini",
+             "[SPRITES]\r\n"
+             "PARAM = NOTME, ?, 16, RGB, NORMAL, CLAMP, 1, 0, 0\r\n"
+             "[Materials]\r\n"
+             "  param = logo, logo.hwl, ?, rgba, mip, clamp, 1, 0, 1 // the title\r\n"
+             "// PARAM = COMMENTED, ?, 16, RGB, NORMAL, CLAMP, 1, 0, 0\r\n"
+             "PARAM = EIGHT, ?, 16, RGB, NORMAL, CLAMP, 1, 0\r\n"
+             "OTHER = X, ?, 16, RGB, NORMAL, CLAMP, 1, 0, 0\r\n"
+             "PARAM = GRAB, ?, 16, RGB, NORMAL, REPEAT, 0.5, 0, 0, EXTRA\r\n"
+             "PARAM = LOGO, ?, 32, FOO, BAR, BAZ, 1, 0, 0\r\n"
+             "[3DS]\r\n"
+             "PARAM = NOTME, ?, 16, RGB, NORMAL, CLAMP, 1, 0, 0\r\n");
+  LoadMaterials("SCR\\SCRIPT_QUINCE.INI");
+  const auto& entries = Materials().entries;
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "LOGO");
+  EXPECT_FALSE(entries[0].transparent);
+  EXPECT_EQ(entries[1].name, "GRAB");
+  EXPECT_TRUE(entries[1].transparent);
+  EXPECT_EQ(FindMaterial("LOGO"), 0);
+  // The last line's unknown keywords keep GRAB's RGB, NORMAL and REPEAT.
+  glBindTexture(GL_TEXTURE_2D, entries[2].texture);
+  EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 32);
+  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GLint(glCaps.plainFilter));
+  EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
+
+  // A bad number ends loading with the script named; the memory file is given back.
+  dir_.Write("bad.ini", "[MATERIALS]\r\nPARAM = A, ?, 16, RGB, NORMAL, CLAMP, HALF, 0, 0\r\n");
+  try {
+    LoadMaterials("BAD.INI");
+    ADD_FAILURE() << "no conversion error";
+  } catch (const ConversionError& e) {
+    EXPECT_EQ(DescribeConversionError(e), "BAD.INI: \"HALF\" is an invalid float");
+  }
+  LoadMaterials("scr\\script_quince.ini");
+  EXPECT_EQ(Materials().entries.size(), 6u);
+}
+
 }  // namespace
 }  // namespace glozmu
