@@ -19,3 +19,16 @@ endfunction()
 # Every engine library, for tools, tests, benchmarks and fuzz targets that may touch any of them.
 set(GLOZMU_ALL_LIBS glozmu_app glozmu_timeline glozmu_layers2d glozmu_render glozmu_scene
     glozmu_image glozmu_vecmath glozmu_storage glozmu_platform)
+
+# A test program that runs a tool (glozmu_tests_run_tool(glozmu_timeline_tests glozmu-sqp) in the
+# tool's folder). The tests are defined after the tools, so the dependency is added once the whole
+# project has been read.
+function(glozmu_tests_run_tool tests tool)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL glozmu_add_tool_dependency ${tests} ${tool})")
+endfunction()
+function(glozmu_add_tool_dependency tests tool)
+  if(TARGET ${tests})
+    add_dependencies(${tests} ${tool})
+  endif()
+endfunction()

@@ -1,0 +1,16 @@
+// The smoothed music spectrum the show reacts to: 512 band levels, zero until the music starts,
+// updated once per drawn frame by the frame loop and read by spectrum-band parameters and pixel
+// planes.
+#pragma once
+
+#include <array>
+
+namespace glozmu {
+
+constexpr int kSpectrumBands = 512;
+
+inline std::array<float, kSpectrumBands> SpectrumLevels{};
+
+inline void ResetSpectrumLevels() { SpectrumLevels.fill(0.0f); }
+
+}  // namespace glozmu

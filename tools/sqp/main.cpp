@@ -1,0 +1,122 @@
+// glozmu-sqp: inspects sequencer project files and compiles them from JSON.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "project_json.h"
+#include "timeline/sequencer_project.h"
+
+namespace {
+
+const char kHelp[] = R"(Usage: glozmu-sqp dump FILE.sqp
+       glozmu-sqp build FILE.json OUT.sqp
+
+dump   prints the project as the player loads it, as JSON: times in frames (60 per second),
+       names upper-cased and cut to 255 characters, phase in radians, keys with their local
+       frames, tensions, values and tangents. A file that ends early is shown as far as it
+       could be read, with a warning, and the exit status is 1.
+build  writes a project file from a JSON description:
+
+  {
+    "start": 0.0,              show start, seconds
+    "end": 95.5,               last frame of the show, seconds
+    "name": "velkarin",
+    "markers": [12.0, 30.5],   seconds (kept by the player, unused)
+    "tracks": [
+      {
+        "name": "intro",       not read by the player
+        "start": 0.0,          seconds
+        "offset": 0.0,         local time of the first frame, seconds
+        "length": 4.9833,      seconds; active up to and including start + length
+        "layer": 3,            0..255 (the player walks layers 0..63)
+        "speed": 1.0,          local frames per show frame (default 1)
+        "enabled": true,       (default true)
+        "clips": [
+          {
+            "family": "SCENE3D",
+            "command": "RENDER",
+            "params": [
+              { "name": "NAME", "text": "CITY" },
+              { "name": "X", "kind": "spline", "keys": [[0, 0], [0.5, 5], [1, 10]],
+                "minimum": -100, "maximum": 100 }
+            ]
+          }
+        ]
+      }
+    ]
+  }
+
+  Parameter fields: "name", "kind" (constant, linear, spline, sine, spectrum, or the number
+  0..255 as stored), "value" (constant), "frequency", "amplitude", "bias", "phase" (degrees),
+  "keys" ([position, value] pairs, position 0..1 of the track's length + 1 frames; only the
+  last key may lie above 0.999), "minimum" and "maximum" (the clamp; defaults -1e30 and 1e30),
+  "text". A spectrum band uses "frequency" as its centre and the phase, in radians after
+  conversion, as its width, both as fractions of 511 bins. Missing numbers are 0, missing
+  texts empty; unknown fields are errors. At most 255 clips per track, parameters per clip
+  and keys per parameter.
+)";
+
+bool ReadWholeFile(const char* path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+int Dump(const char* path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    std::fprintf(stderr, "glozmu-sqp: cannot read %s\n", path);
+    return 1;
+  }
+  glozmu::SequencerProject project;
+  const bool complete =
+      glozmu::ReadSequencerProject({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, project);
+  std::cout << glozmu::sqp::ProjectToJson(project).dump(2, ' ', false,
+                                                        nlohmann::json::error_handler_t::replace)
+            << "\n";
+  if (!complete) std::fprintf(stderr, "glozmu-sqp: %s ends early; shown as far as it could be read\n", path);
+  return complete ? 0 : 1;
+}
+
+int Build(const char* sourcePath, const char* outPath) {
+  std::string text;
+  if (!ReadWholeFile(sourcePath, text)) {
+    std::fprintf(stderr, "glozmu-sqp: cannot read %s\n", sourcePath);
+    return 1;
+  }
+  std::string bytes;
+  try {
+    bytes = glozmu::sqp::BuildProjectFile(nlohmann::json::parse(text));
+  } catch (const nlohmann::json::parse_error& e) {
+    std::fprintf(stderr, "glozmu-sqp: %s: %s\n", sourcePath, e.what());
+    return 1;
+  } catch (const glozmu::sqp::SourceError& e) {
+    std::fprintf(stderr, "glozmu-sqp: %s: %s\n", sourcePath, e.what());
+    return 1;
+  }
+  std::ofstream out(outPath, std::ios::binary);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "glozmu-sqp: cannot write %s\n", outPath);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "build") == 0) return Build(argv[2], argv[3]);
+  std::fputs(kHelp, stderr);
+  return 2;
+}

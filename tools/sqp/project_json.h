@@ -1,0 +1,26 @@
+// Sequencer projects as JSON: the loaded model for inspection, and the readable source form that
+// the compiler turns into a project file.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "timeline/sequencer_project.h"
+
+namespace glozmu::sqp {
+
+// Frames, layers, speeds, clips, parameters and keys with tangents, as the player holds them.
+nlohmann::ordered_json ProjectToJson(const SequencerProject& project);
+
+// A mistake in the source, with where it is ("tracks[0].clips[2].params[1].keys: ...").
+class SourceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The project file for a source description (times in seconds, key positions 0..1, phase in
+// degrees). Raises SourceError for anything the player would misread.
+std::string BuildProjectFile(const nlohmann::json& source);
+
+}  // namespace glozmu::sqp
