@@ -1,0 +1,25 @@
+// Wavelet image decoding of arbitrary bytes: never crashes, never reads outside the input, and a
+// picture it accepts has exactly the size its header promises.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "image/hwl_image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  glozmu::HwlHeader header;
+  const bool whole = glozmu::ReadHwlHeader(bytes, header);
+  std::string error;
+  const glozmu::HwlImage image = glozmu::DecodeHwlImage(bytes, &error);
+  if (!whole && error.empty()) std::abort();
+  if (error.empty()) {
+    const size_t pixels = size_t(header.width) * header.height * (header.bitsPerPixel == 24 ? 4 : 1);
+    if (image.pixels.size() != pixels || image.header.width != header.width) std::abort();
+  } else if (!image.pixels.empty() || image.header.width * image.header.height != 0) {
+    std::abort();
+  }
+  return 0;
+}
