@@ -1,7 +1,11 @@
 #include <cstdio>
+#include <filesystem>
 
 #include "app/command_line.h"
+#include "app/display.h"
+#include "app/program.h"
 #include "platform/numbers.h"
+#include "storage/data_directory.h"
 
 int main(int argc, char** argv) {
   using namespace glozmu;
@@ -19,15 +23,30 @@ int main(int argc, char** argv) {
       std::fputs(VersionText().c_str(), stdout);
       return 0;
     }
-    if (line.plain.size() > 1) {
-      std::fprintf(stderr, "glozmu: at most one start time may be given (try --help)\n");
-      return 2;
+    // Only a single argument is a start time; with more, none is used.
+    if (line.plain.size() == 1) {
+      runOptions.startSeconds = static_cast<double>(ParseFloat(line.plain[0]));
+    } else if (line.plain.size() > 1) {
+      std::fprintf(stderr, "glozmu: more than one start time given; starting at the show's own start\n");
     }
-    if (!line.plain.empty()) ParseFloat(line.plain[0]);
-    std::fprintf(stderr,
-                 "glozmu: this build has no player yet: the sound system, display and timeline are "
-                 "still to come. The tools and tests are in place (see README.md).\n");
-    return 1;
+    runOptions.capture = line.capture;
+    runOptions.captureTarget = line.captureTarget;
+    if (line.capture && line.captureTarget != "-") {
+      std::error_code error;
+      std::filesystem::create_directories(line.captureTarget, error);
+      runOptions.captureTarget = std::filesystem::absolute(line.captureTarget).string();
+    }
+    runOptions.framesGiven = line.framesGiven;
+    runOptions.firstFrame = line.firstFrame;
+    runOptions.lastFrame = line.lastFrame;
+    runOptions.stats = line.stats;
+    if (!line.dataDir.empty()) SetDataDirectory(line.dataDir);
+    if (const std::string missing = CheckProductionPresent(); !missing.empty()) {
+      std::fprintf(stderr, "glozmu: %s\n", missing.c_str());
+      return 1;
+    }
+    programArguments = {argc, argv};
+    ProgramMain(line);
   } catch (const ConversionError& error) {
     std::fprintf(stderr, "glozmu: %s\n", DescribeConversionError(error).c_str());
     return 1;

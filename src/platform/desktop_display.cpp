@@ -148,6 +148,15 @@ bool SaveGammaRamp(GammaRamp& saved) {
   return true;
 }
 
+bool ReadGammaRamp(GammaRamp& ramp) {
+  const std::vector<SavedRamp> kept = savedRamps;
+  const bool keptVidMode = savedThroughVidMode;
+  const bool read = SaveGammaRamp(ramp);
+  savedRamps = kept;
+  savedThroughVidMode = keptVidMode;
+  return read;
+}
+
 bool WriteGammaRamp(const GammaRamp& ramp) {
   Display* dpy = Connection();
   if (dpy == nullptr) return false;

@@ -35,6 +35,8 @@ DisplayMode DisplayModeAt(int index);
 // Reads the screen's ramp (first CRTC, resampled to 256 entries) and keeps every CRTC's own ramp
 // for RestoreGammaRamp. False when the display has no ramp.
 bool SaveGammaRamp(GammaRamp& saved);
+// The screen's ramp now (first CRTC, resampled to 256 entries), without keeping it.
+bool ReadGammaRamp(GammaRamp& ramp);
 // Sets the ramp on every CRTC (resampled to each CRTC's size).
 bool WriteGammaRamp(const GammaRamp& ramp);
 // Gives back what SaveGammaRamp found, exactly.

@@ -1,0 +1,136 @@
+#include "app/program.h"
+
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/display.h"
+#include "app/frame_loop.h"
+#include "platform/exit_actions.h"
+#include "platform/gl_caps.h"
+#include "platform/message_box.h"
+#include "platform/settings.h"
+#include "storage/data_directory.h"
+
+namespace glozmu {
+namespace {
+
+constexpr float kGammaValues[4] = {0.0f, 0.3f, 0.666f, 0.8f};
+
+// The live link comes with its own module; until then it never starts, so the debug question is
+// never asked.
+bool StartLiveLink() { return false; }
+
+// Without the launcher: its preselected choices, in a window unless a full-screen mode is given.
+void ApplyCommandLineDisplay(const CommandLine& line) {
+  settings.textureCompression = 1;
+  settings.trilinearFilter = 1;
+  const DisplayRequest& mode = line.fullscreen.given ? line.fullscreen : line.window;
+  settings.fullscreen = line.fullscreen.given;
+  settings.modeWidth = mode.given ? mode.width : 800;
+  settings.modeHeight = mode.given ? mode.height : 600;
+  settings.modeBits = mode.given ? mode.bits : 32;
+}
+
+}  // namespace
+
+void ApplyModuleDefaults() {
+  // Live link inactive, memory-file buffer and engine globals come with their modules.
+  letterbox = false;
+  settings = Settings{};
+  overlayVisible = false;
+  barClearFrames = 0;
+}
+
+std::string CheckProductionPresent() {
+  if (ResolveLooseFile("velkarin.dat") || ResolveLooseFile("scr\\script.sqp")) return {};
+  return "no production in " + std::filesystem::absolute(DataDirectory()).lexically_normal().string() +
+         ": neither velkarin.dat nor scr/script.sqp is there; build the sample with scripts/build "
+         "or point --data at a production";
+}
+
+void ProgramMain(const CommandLine& line) {
+  InstallExitSignalHandlers();
+  // 1. Module defaults.
+  ApplyModuleDefaults();
+
+  // 2. Debug question, or the launcher.
+  if (StartLiveLink() &&
+      ShowMessageBox("ZEP_DEBUG_MODE=TRUE", "ZEP", MessageIcon::kQuestion, MessageButtons::kYesNo)) {
+    debugMode = true;
+    settings.textureCompression = 1;
+    OpenDisplay(320, 240, 32, false, kDisplayFlagsStencil);
+  } else {
+    debugMode = false;
+    if (line.noLauncher) {
+      ApplyCommandLineDisplay(line);
+      OpenDisplay(settings.modeWidth, settings.modeHeight, settings.modeBits, settings.fullscreen,
+                  kDisplayFlagsStencil);
+    } else if (!RunLauncher(kDisplayFlagsStencil)) {
+      EndProgram(0);
+    }
+  }
+  if (line.soundDriver >= 0) settings.soundDriver = line.soundDriver;
+  if (line.gammaChoice >= 0) settings.gammaChoice = line.gammaChoice;
+
+  // 3. Gamma.
+  if (settings.gammaChoice >= 1 && settings.gammaChoice <= 3) SetGamma(kGammaValues[settings.gammaChoice]);
+  // 4.
+  letterbox = true;
+  // 5. Sound.
+  StartSound();
+  // 6, 7.
+  ApplyRenderState();
+  ApplyGlDefaults();
+  // 8, 9: the archive and the loading picture.
+  OpenShowData();
+  // 10.
+  glutKeyboardFunc(KeyboardHandler);
+  glutDisplayFunc(DisplayFrame);
+  glutMainLoop();
+  EndProgram(0);
+}
+
+void KeyboardHandler(unsigned char key, int, int) {
+  if (key == 27) EndProgram(0);
+  if (key == 'd') {
+    overlayVisible = !overlayVisible;
+    if (!overlayVisible) barClearFrames = 4;
+  }
+}
+
+void ApplyRenderState() {
+  glutSetCursor(GLUT_CURSOR_NONE);
+  if (glCaps.hardwareAccelerated) glShadeModel(GL_SMOOTH);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  if (glCaps.compressionEnabled) glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
+  if (glCaps.separateSpecularSupported)
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL_EXT, GL_SEPARATE_SPECULAR_COLOR_EXT);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DITHER);
+  glutReshapeFunc(Reshape);
+  glutIdleFunc(Idle);
+}
+
+void ApplyGlDefaults() {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_NORMALIZE);
+  glHint(GL_FOG_HINT, GL_FASTEST);
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearStencil(0);
+  glDisable(GL_STENCIL_TEST);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+}  // namespace glozmu

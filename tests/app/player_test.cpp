@@ -1,0 +1,219 @@
+// The real player binary on a tiny production made by our own tools: a project of half a second
+// (frames 0 to 30), a one-second tone and a tiny loading module.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/display.h"
+#include "platform/desktop_display.h"
+#include "support/music_fixture.h"
+#include "support/temp_dir.h"
+
+namespace glozmu {
+namespace {
+
+const std::string kPlayer = std::string(GLOZMU_BINARY_DIR) + "/glozmu";
+const std::string kProjectTool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp";
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
+    MakeProduction(0.5);
+  }
+
+  void MakeProduction(double endSeconds) {
+    const auto json =
+        production_.Write("tiny.json", "{\"start\": 0.0, \"end\": " + std::to_string(endSeconds) +
+                                           ", \"name\": \"tiny\", \"tracks\": []}");
+    std::filesystem::create_directories(production_.path() / "scr");
+    ASSERT_EQ(testing::RunCommand(kProjectTool + " build " + json.string() + " " +
+                                  (production_.path() / "scr" / "script.sqp").string()),
+              0);
+    const int frames = static_cast<int>((endSeconds + 0.5) * 44100);
+    production_.Write("halcyra.mp3", testing::EncodeMp3(testing::SineWave(440, 0.5, frames)));
+    production_.Write("sarvinto#22.mod", testing::TinyModule());
+  }
+
+  // Runs the player with the options; stderr goes to the returned text, stdout to `out`.
+  int Play(const std::string& options, std::string* err = nullptr, const std::string& out = "/dev/null") {
+    const std::string errFile = (scratch_.path() / "stderr").string();
+    const int status =
+        testing::RunCommand("GLOZMU_MESSAGES=stderr:no " + kPlayer + " --data " +
+                            production_.path().string() + " " + options + " > " + out + " 2> " + errFile);
+    if (err) *err = testing::ReadFileBytes(errFile);
+    return status;
+  }
+
+  testing::TempDir production_;
+  testing::TempDir scratch_;
+};
+
+TEST_F(PlayerTest, PlaysATinyShowToItsEnd) {
+  std::string err;
+  EXPECT_EQ(Play("--no-launcher --window 320x240 --sound none --stats", &err), 0) << err;
+  EXPECT_NE(err.find("frames drawn"), std::string::npos) << err;
+}
+
+TEST_F(PlayerTest, CaptureDrawsEachFrameOnceAndTheSameEveryTime) {
+  const auto first = scratch_.path() / "first";
+  const auto second = scratch_.path() / "second";
+  std::string err;
+  ASSERT_EQ(Play("--window 64x48 --capture " + first.string() + " --frames 3:8", &err), 0) << err;
+  ASSERT_EQ(Play("--window 64x48 --capture " + second.string() + " --frames 3:8", &err), 0) << err;
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(first)) {
+    ++count;
+    EXPECT_EQ(testing::ReadFileBytes(entry.path()), testing::ReadFileBytes(second / entry.path().filename()));
+  }
+  EXPECT_EQ(count, 6);
+  for (int frame = 3; frame <= 8; ++frame) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d.png", frame);
+    EXPECT_TRUE(std::filesystem::exists(first / name)) << name;
+  }
+  // Raw RGB on stdout: three frames of 64 × 48.
+  const std::string raw = (scratch_.path() / "raw").string();
+  ASSERT_EQ(Play("--window 64x48 --capture - --frames 28:40", &err, raw), 0) << err;
+  EXPECT_EQ(testing::ReadFileBytes(raw).size(), 3u * 64 * 48 * 3);  // the show ends at frame 30
+}
+
+TEST_F(PlayerTest, StartTimeRules) {
+  // One argument is the start time; the show draws the frames after it. At or past the end, or
+  // negative, it starts from the beginning; two arguments are both ignored.
+  const struct {
+    const char* arguments;
+    int firstFrame;
+  } cases[] = {{"0.25", 16}, {"100", 1}, {"-1", 1}, {"0.25 0.3", 1}, {"", 1}};
+  for (const auto& c : cases) {
+    const auto dir = scratch_.path() / (std::string("start") + c.arguments);
+    std::string err;
+    ASSERT_EQ(Play("--window 64x48 --capture '" + dir.string() + "' " + c.arguments, &err), 0) << err;
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++count;
+    EXPECT_EQ(count, 30 - c.firstFrame + 1) << c.arguments;
+  }
+  std::string err;
+  EXPECT_NE(Play("--window 64x48 abc", &err), 0);
+  EXPECT_NE(err.find("\"abc\" is an invalid float"), std::string::npos) << err;
+}
+
+TEST_F(PlayerTest, MissingProductionOrMusicIsReported) {
+  testing::TempDir empty;
+  std::string err;
+  EXPECT_EQ(testing::RunCommand(kPlayer + " --no-launcher --data " + empty.path().string() + " 2> " +
+                                (scratch_.path() / "e").string()),
+            1);
+  err = testing::ReadFileBytes(scratch_.path() / "e");
+  EXPECT_NE(err.find("no production in " + empty.path().string()), std::string::npos) << err;
+  EXPECT_NE(err.find("velkarin.dat"), std::string::npos) << err;
+
+  std::filesystem::remove(production_.path() / "halcyra.mp3");
+  EXPECT_EQ(Play("--no-launcher --window 64x48 --sound none", &err), 0);
+  EXPECT_EQ(err, "FMOD Error: Couldn't load halcyra.mp3!\n");
+}
+
+// Starts the player on a 30-second show in the background.
+pid_t StartPlayer(const std::string& options, const std::filesystem::path& errFile) {
+  const std::string command =
+      "GLOZMU_MESSAGES=stderr:no exec " + kPlayer + " " + options + " 2> " + errFile.string();
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+    _exit(127);
+  }
+  return child;
+}
+
+int WaitForExit(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+Window FindWindowNamed(Display* display, Window window, const char* name) {
+  char* windowName = nullptr;
+  if (XFetchName(display, window, &windowName) && windowName) {
+    const bool match = std::strcmp(windowName, name) == 0;
+    XFree(windowName);
+    if (match) return window;
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !found; ++i) found = FindWindowNamed(display, children[i], name);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+void PressKey(const char* windowName, KeySym key) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window window = FindWindowNamed(display, DefaultRootWindow(display), windowName);
+  ASSERT_NE(window, 0u) << windowName;
+  XKeyEvent event = {};
+  event.type = KeyPress;
+  event.display = display;
+  event.window = window;
+  event.root = DefaultRootWindow(display);
+  event.keycode = XKeysymToKeycode(display, key);
+  event.same_screen = True;
+  XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
+  event.type = KeyRelease;
+  XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+  XCloseDisplay(display);
+}
+
+TEST_F(PlayerTest, EscapeAndTerminationGiveTheDesktopBack) {
+  MakeProduction(30);
+  GammaRamp desktop;
+  const bool hasGamma = ReadGammaRamp(desktop);
+  const bool saverOn = ScreenSaverOn();
+  const struct {
+    const char* how;
+    int exitCode;
+  } cases[] = {{"escape", 0}, {"SIGTERM", 128 + SIGTERM}};
+  for (const auto& c : cases) {
+    const auto err = scratch_.path() / c.how;
+    const pid_t child = StartPlayer(
+        "--data " + production_.path().string() + " --window 64x48 --sound none --gamma 1 --stats", err);
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    GammaRamp during;
+    if (hasGamma) {
+      ASSERT_TRUE(ReadGammaRamp(during));
+      EXPECT_EQ(during.red[127], ComputeGammaRamp(0.3f).red[127]) << c.how;
+    }
+    EXPECT_FALSE(ScreenSaverOn()) << c.how;
+    if (std::strcmp(c.how, "escape") == 0) {
+      PressKey("glOZMU", XK_Escape);
+    } else {
+      kill(child, SIGTERM);
+    }
+    EXPECT_EQ(WaitForExit(child), c.exitCode) << c.how;
+    // The statistics are the newest exit action: printed means the actions ran.
+    EXPECT_NE(testing::ReadFileBytes(err).find("frames drawn"), std::string::npos) << c.how;
+    GammaRamp after;
+    if (hasGamma) {
+      ASSERT_TRUE(ReadGammaRamp(after));
+      EXPECT_EQ(after.red, desktop.red) << c.how;
+    }
+    EXPECT_EQ(ScreenSaverOn(), saverOn) << c.how;
+  }
+}
+
+}  // namespace
+}  // namespace glozmu
