@@ -9,7 +9,9 @@
 
 #include "app/capture.h"
 #include "app/program.h"
+#include "image/texture.h"
 #include "platform/exit_actions.h"
+#include "platform/gl_caps.h"
 #include "platform/message_box.h"
 #include "platform/numbers.h"
 #include "platform/rounding.h"
@@ -192,7 +194,9 @@ void CloseSound() {
 
 void OpenShowData() {
   OpenArchive(MusicPath("velkarin.dat").string());
-  // The loading picture comes with staged loading.
+  // Only picture 0 exists; the name is built as the data has always named it.
+  loadingTextures[0] = CreateTextureFromHwl("loader\\" + std::to_string(0) + ".hwl", GL_RGBA, glCaps.plainFilter,
+                                            GL_REPEAT, 255, false, false);
 }
 
 void DisplayFrame() {

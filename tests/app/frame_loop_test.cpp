@@ -1,0 +1,158 @@
+#include "app/frame_loop.h"
+
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "app/program.h"
+#include "platform/exit_actions.h"
+#include "platform/gl_caps.h"
+#include "platform/settings.h"
+#include "support/gl_fixture.h"
+#include "timeline/spectrum_levels.h"
+
+namespace glozmu {
+namespace {
+
+TEST(FrameClock, RoundsToNearestWithTiesToEven) {
+  const struct {
+    int64_t ms;
+    int32_t frame;
+  } toFrame[] = {{0, 0}, {8, 0}, {9, 1}, {25, 2}, {75, 4}, {10000, 600}, {-9, -1}};
+  for (const auto& c : toFrame) EXPECT_EQ(FrameClock::Frame(c.ms), c.frame) << c.ms;
+  const struct {
+    int32_t frame;
+    int32_t ms;
+  } toMs[] = {{0, 0}, {1, 17}, {2, 33}, {3, 50}, {600, 10000}};
+  for (const auto& c : toMs) EXPECT_EQ(FrameClock::Ms(c.frame), c.ms) << c.frame;
+  // Seeking to a frame's time reads back as that frame.
+  for (int32_t frame = 0; frame < 100000; ++frame) ASSERT_EQ(FrameClock::Frame(FrameClock::Ms(frame)), frame);
+}
+
+TEST(FrameLoop, SpectrumDecaysPerDrawnFrame) {
+  ResetSpectrumLevels();
+  float raw[kSpectrumBands] = {};
+  raw[0] = 1.0f;
+  raw[511] = 0.25f;
+  SmoothSpectrum(raw);
+  SmoothSpectrum(raw);
+  EXPECT_EQ(SpectrumLevels[0], float(double(1.0f) * 0.666 + 1.0f));
+  EXPECT_EQ(SpectrumLevels[511], float(double(0.25f) * 0.666 + 0.25f));
+  EXPECT_EQ(SpectrumLevels[1], 0.0f);
+  SmoothSpectrum(nullptr);  // before the music starts there is nothing to read
+  EXPECT_EQ(SpectrumLevels[511], float(double(0.25f) * 0.666 + 0.25f));
+  ResetSpectrumLevels();
+}
+
+void SayClosed() { std::fputs("closed", stderr); }
+
+TEST(Keyboard, OverlayToggleAndEscape) {
+  overlayVisible = false;
+  barClearFrames = 0;
+  KeyboardHandler('d', 0, 0);
+  EXPECT_TRUE(overlayVisible);
+  EXPECT_EQ(barClearFrames, 0);
+  KeyboardHandler('d', 0, 0);
+  EXPECT_FALSE(overlayVisible);
+  EXPECT_EQ(barClearFrames, 4);
+  for (unsigned char key : {'D', 'q', ' ', '\r'}) KeyboardHandler(key, 0, 0);
+  EXPECT_FALSE(overlayVisible);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ResetExitActions();
+        RegisterExitAction(SayClosed);
+        KeyboardHandler(27, 0, 0);
+      },
+      ::testing::ExitedWithCode(0), "^closed$");
+}
+
+class FrameLoopGlTest : public testing::GlTest {
+ protected:
+  void TearDown() override {
+    letterbox = false;
+    glDisable(GL_SCISSOR_TEST);
+  }
+};
+
+TEST_F(FrameLoopGlTest, ReshapeSetsTheFixedPerspectiveAndThePictureBox) {
+  letterbox = true;
+  settings = Settings{};
+  glMatrixMode(GL_TEXTURE);
+  Reshape(256, 0);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[3], 1);
+  Reshape(256, 256);
+  EXPECT_TRUE(settings.reshapePending);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 256);
+  EXPECT_EQ(viewport[3], 256);
+  GLint box[4];
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  EXPECT_EQ(box[1], 51);   // R(51.2)
+  EXPECT_EQ(box[3], 154);  // R(153.6)
+  GLint mode = 0;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  EXPECT_EQ(mode, GL_TEXTURE);
+  // The window's own shape is not used: aspect 1.3333 whatever its size.
+  GLdouble projection[16], expected[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 1.3333, 1.0, 50.0);
+  glGetDoublev(GL_PROJECTION_MATRIX, expected);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(float(projection[i]), float(expected[i])) << i;
+  glMatrixMode(GL_MODELVIEW);
+  settings = Settings{};
+}
+
+TEST_F(FrameLoopGlTest, BarsAreClearedAboveAndBelowThePicture) {
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  ClearLetterboxBars(testing::kGlWidth, testing::kGlHeight);
+  const std::vector<uint8_t> column = testing::ReadPixels(10, 0, 1, testing::kGlHeight);
+  for (int y = 0; y < testing::kGlHeight; ++y) {
+    const bool bar = y < 51 || y >= 205;  // R(0.2 h) rows at the bottom, from R(0.8 h) at the top
+    EXPECT_EQ(column[y * 4], bar ? 0 : 255) << y;
+  }
+  GLint box[4];
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  EXPECT_EQ(box[1], 51);
+  EXPECT_EQ(box[3], 154);
+  GLfloat clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  EXPECT_EQ(clear[0], 0.0f);
+}
+
+TEST_F(FrameLoopGlTest, StartUpState) {
+  glCaps = GlCaps{};
+  glCaps.separateSpecularSupported = true;
+  ApplyRenderState();
+  ApplyGlDefaults();
+  for (GLenum on : {GL_DEPTH_TEST, GL_CULL_FACE, GL_DITHER, GL_TEXTURE_2D, GL_NORMALIZE, GL_VERTEX_ARRAY,
+                    GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY})
+    EXPECT_TRUE(glIsEnabled(on)) << on;
+  EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+  GLint value = 0;
+  glGetIntegerv(GL_DEPTH_FUNC, &value);
+  EXPECT_EQ(value, GL_LEQUAL);
+  glGetIntegerv(GL_FRONT_FACE, &value);
+  EXPECT_EQ(value, GL_CCW);
+  glGetIntegerv(GL_FOG_MODE, &value);
+  EXPECT_EQ(value, GL_LINEAR);
+  glGetIntegerv(GL_LIGHT_MODEL_COLOR_CONTROL, &value);
+  EXPECT_EQ(value, GL_SEPARATE_SPECULAR_COLOR);
+  glGetIntegerv(GL_SHADE_MODEL, &value);
+  EXPECT_EQ(value, GL_SMOOTH);
+  for (GLenum array : {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY}) glDisableClientState(array);
+  glDisable(GL_DITHER);
+  glDisable(GL_NORMALIZE);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+  glCaps = GlCaps{};
+}
+
+}  // namespace
+}  // namespace glozmu
