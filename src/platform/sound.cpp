@@ -25,8 +25,9 @@ constexpr int kHistoryFrames = 8192;  // mono output kept for the spectrum; a po
 constexpr int kSegments = 8;
 
 // Where a playing stream stands, as the mixer laid it out on the output: from `outputFrame` on,
-// the stream sounds from `streamFrame` (a jump: start or seek) or stands still at it (its end).
-enum SegmentKind : int64_t { kJump = 0, kEnd = 1 };
+// the stream sounds from `streamFrame` (a jump: start or seek; or a loop cut short by a fault) or
+// stands still at it (its end).
+enum SegmentKind : int64_t { kJump = 0, kEnd = 1, kWrap = 2 };
 struct Segment {
   int64_t outputFrame;
   int64_t streamFrame;
@@ -219,7 +220,8 @@ void MixStream(SoundSystem& system, const Channel& channel, int frames, int64_t 
   if (request.generation != timeline.appliedSeek) {
     timeline.appliedSeek = request.generation;
     stream.ended = !stream.decoder.Seek(request.frame) || (!stream.loop && request.frame >= length);
-    AddSegment(timeline, firstOutputFrame, request.frame, stream.ended ? kEnd : kJump);
+    AddSegment(timeline, firstOutputFrame, request.frame, kJump);
+    if (stream.ended) AddSegment(timeline, firstOutputFrame, request.frame, kEnd);
     changed = true;
   }
   int done = 0;
@@ -231,7 +233,7 @@ void MixStream(SoundSystem& system, const Channel& channel, int frames, int64_t 
     const int64_t reached = stream.decoder.position;
     if (stream.loop && reached > 0 && stream.decoder.Seek(0)) {
       if (reached != length) {
-        AddSegment(timeline, firstOutputFrame + done, 0, kJump);
+        AddSegment(timeline, firstOutputFrame + done, 0, kWrap);
         changed = true;
       }
       continue;

@@ -35,7 +35,6 @@ struct Output {
   Kind kind = Kind::None;
   int rate = 0;
   Clock::time_point start;
-  std::atomic<int64_t> mixedEnd{0};
   std::atomic<int64_t> lastHeard{0};
   // device
   SDL_AudioDeviceID device = 0;
@@ -77,20 +76,17 @@ void DeviceCallback(void*, Uint8* stream, int length) {
   const int64_t now = NanosecondsSince(output.start);
   const int64_t first = MixOutputBlock(reinterpret_cast<float*>(stream), frames);
   output.deviceClock.Store({first, frames, now});
-  output.mixedEnd.store(first + frames, std::memory_order_release);
 }
 
 void SilentLoop() {
   Output& output = TheOutput();
+  int64_t mixed = 0;
   std::unique_lock lock(output.mutex);
   while (!output.stop) {
     lock.unlock();
     const int64_t heard = FramesIn(NanosecondsSince(output.start), output.rate);
-    int64_t mixed = output.mixedEnd.load(std::memory_order_relaxed);
-    while (mixed < heard + kSilentLead) {
+    while (mixed < heard + kSilentLead)
       mixed = MixOutputBlock(output.block.data(), kSilentBlock) + kSilentBlock;
-      output.mixedEnd.store(mixed, std::memory_order_release);
-    }
     lock.lock();
     const auto due =
         output.start + std::chrono::nanoseconds(NanosecondsOf(mixed - kSilentBlock, output.rate));
@@ -102,7 +98,6 @@ void Reset(Output& output, Kind kind, int rate) {
   output.kind = kind;
   output.rate = rate;
   output.start = Clock::now();
-  output.mixedEnd.store(0);
   output.lastHeard.store(0);
   output.deviceClock.Store({0, 0, 0});
 }
@@ -167,10 +162,10 @@ void CloseOutput() {
 
 int64_t HeardFrame() {
   Output& output = TheOutput();
-  const int64_t mixed = output.mixedEnd.load(std::memory_order_acquire);
   int64_t heard = 0;
   if (output.kind == Kind::Silent) {
-    heard = std::min(FramesIn(NanosecondsSince(output.start), output.rate), mixed);
+    // The clock alone: a mixer that falls behind under load catches up without moving time.
+    heard = FramesIn(NanosecondsSince(output.start), output.rate);
   } else if (output.kind == Kind::Device) {
     const DeviceClock clock = output.deviceClock.Load();
     const int64_t since = FramesIn(NanosecondsSince(output.start) - clock.timeNs, output.rate);

@@ -13,8 +13,8 @@ bool OpenSilentOutput(int rate);
 // Waits for the output's thread to leave the mixer. Safe when nothing is open.
 void CloseOutput();
 
-// Output frame being heard now (output frames count from 0 when the output opened). Never beyond
-// what has been mixed and never backwards.
+// Output frame being heard now (output frames count from 0 when the output opened); never
+// backwards. A device is never heard beyond what it was given.
 int64_t HeardFrame();
 
 // Implemented by the mixer: fills `frames` interleaved stereo frames and returns the output frame

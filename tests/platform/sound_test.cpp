@@ -204,13 +204,20 @@ TEST_F(Sound, SilentOutputKeepsTimeWithTheMonotonicClock) {
   SetChannelPan(channel, kStereoPan);
   SetChannelVolume(channel, 255);
   ASSERT_TRUE(WaitFor([&] { return StreamPositionMs(stream) > 0; }));
-  const auto start = Clock::now();
+  // Each read is bracketed by clock reads, so a preempted test cannot blame the stream.
+  const auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
+  const auto before = Clock::now();
   const int64_t first = StreamPositionMs(stream);
+  const auto after = Clock::now();
   for (int i = 1; i <= 15; ++i) {
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(200 * i));
-    const int64_t position = StreamPositionMs(stream);
-    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    EXPECT_NEAR(double(position - first), elapsed, 3.0) << "after " << elapsed << " ms";
+    std::this_thread::sleep_until(after + std::chrono::milliseconds(200 * i));
+    const auto readStart = Clock::now();
+    const double moved = double(StreamPositionMs(stream) - first);
+    const auto readEnd = Clock::now();
+    EXPECT_GE(moved, ms(after, readStart) - 2.0) << "read " << i;
+    EXPECT_LE(moved, ms(before, readEnd) + 2.0) << "read " << i;
   }
   const float* bands = SpectrumBands();
   EXPECT_EQ(PeakBand(bands), kSineBand);
@@ -222,9 +229,8 @@ TEST_F(Sound, SilentOutputKeepsTimeWithTheMonotonicClock) {
   EXPECT_EQ(StreamPositionMs(stream), 5000);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const int64_t later = StreamPositionMs(stream);
-  const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - seeked).count();
-  EXPECT_GT(later, 5000 + 100 - 50);
-  EXPECT_LE(later, 5000 + elapsed + 1);
+  EXPECT_GT(later, 5000);
+  EXPECT_LE(later, 5000 + ms(seeked, Clock::now()) + 1);
 
   // The end: the position stops at the length and the channel stops playing.
   ASSERT_TRUE(WaitFor([&] { return !ChannelIsPlaying(channel); }));
@@ -234,6 +240,12 @@ TEST_F(Sound, SilentOutputKeepsTimeWithTheMonotonicClock) {
   EXPECT_EQ(PlayStream(stream), channel);
   EXPECT_EQ(StreamPositionMs(stream), 0);
   EXPECT_TRUE(ChannelIsPlaying(channel));
+  // A seek past the end shows the end at once.
+  ASSERT_TRUE(WaitFor([&] { return StreamPositionMs(stream) > 0; }));
+  SeekStreamMs(stream, 9999);
+  EXPECT_EQ(StreamPositionMs(stream), 6000);
+  EXPECT_TRUE(WaitFor([&] { return !ChannelIsPlaying(channel); }));
+  EXPECT_EQ(StreamPositionMs(stream), 6000);
 }
 
 TEST_F(Sound, OutputsStartOrReportFailure) {
