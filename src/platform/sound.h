@@ -13,6 +13,7 @@
 
 namespace glozmu {
 
+// The first four in the order of the launcher's sound choices.
 enum class SoundOutput {
   Default,      // SDL's own choice of driver and device; our silent output when none opens
   Silent,       // nothing audible, but audio is consumed at real-time pace from a monotonic clock
@@ -29,8 +30,9 @@ inline constexpr int kStereoPan = -1;  // both sides at full level
 struct SoundStream;  // an opened MP3
 struct SoundModule;  // a loaded tracker module
 
-// Starts mixing on the chosen output; false when the output cannot be opened (Default never fails
-// for want of a device: it falls back to the silent output). A running system is closed first.
+// Starts mixing on the chosen output with `channels` streams able to play at once (modules play
+// beside them); false when the output cannot be opened (Default never fails for want of a device:
+// it falls back to the silent output). A running system is closed first.
 bool StartSoundSystem(SoundOutput output, int mixRate = kSoundMixRate, int channels = kSoundChannels);
 // The output actually in use (Default may have become Silent).
 SoundOutput ActiveSoundOutput();
@@ -38,7 +40,8 @@ bool SoundSystemRunning();
 // Stops mixing and releases the output; streams and modules stay valid. Safe to call twice.
 void CloseSoundSystem();
 
-// Soundtrack stream. Opening reads the whole file; null when it is missing or holds no MP3 audio.
+// Soundtrack stream. Opening reads the whole file and decodes at the running system's rate (the
+// default rate when none runs); null when the file is missing or holds no MP3 audio.
 SoundStream* OpenSoundStream(const std::filesystem::path& path, bool loop);
 SoundStream* OpenSoundStreamFromMemory(std::vector<uint8_t> bytes, bool loop);
 // Stops the stream if it plays and frees it; null is ignored.
