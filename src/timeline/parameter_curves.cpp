@@ -9,8 +9,6 @@
 namespace glozmu {
 namespace {
 
-constexpr double kPi = 3.1415926536;
-
 // Band widths are fractions of the spectrum; anything wider than this many bins is a broken
 // value, and summing billions of bins per frame would stall the show.
 constexpr int32_t kMaxBandWidth = 65535;
@@ -49,10 +47,10 @@ float EvaluateParameter(const ClipParameter& parameter, uint32_t t, uint32_t tra
       break;
     }
     case kParameterSine:
-      result = float(
-          double(p.amplitude) *
-              std::sin(double(p.frequency) * kPi * double(t) / double((trackLength >> 1) + 1) + p.phase) +
-          p.bias);
+      result = float(double(p.amplitude) * std::sin(double(p.frequency) * kTimelinePi * double(t) /
+                                                        double((trackLength >> 1) + 1) +
+                                                    p.phase) +
+                     p.bias);
       break;
     case kParameterSpectrum:
       result = SpectrumBand(p);

@@ -9,8 +9,6 @@
 namespace glozmu {
 namespace {
 
-constexpr double kPi = 3.1415926536;
-
 // Smallest file footprint of the repeated items, to cap reservations by what the bytes can hold.
 constexpr size_t kMarkerBytes = 8;
 constexpr size_t kTrackBytes = 43;  // empty name line, int32, 3 doubles, 3 bytes, double, 2 bytes
@@ -80,18 +78,16 @@ bool ReadParameter(ProjectReader& r, int32_t trackLength, ClipParameter& p) {
   p.frequency = float(r.Double());
   p.amplitude = float(r.Double());
   p.bias = float(r.Double());
-  p.phase = float(r.Double() * kPi / 180);
+  p.phase = PhaseFromDegrees(r.Double());
   const int32_t n = r.Byte();
   if (r.failed) return false;
   if (n >= 1) {
     CreateKeyList(p.keys, int32_t(Reservable(n, r, kKeyBytes)));
-    // Position 1 is the frame after the track's last: (length + 1) local frames.
-    const double frames = double(int64_t(trackLength) + 1);
     for (int32_t k = 0;; ++k) {
       const double position = r.Double();
       const double value = r.Double();
       if (r.failed) return false;
-      AppendKey(p.keys, int32_t(RoundHalfEven(frames * position)), 0.5f, float(value), 0.0f, 0.0f);
+      AppendKey(p.keys, KeyPositionToFrame(position, trackLength), 0.5f, float(value), 0.0f, 0.0f);
       if (position > 0.999 || k == n - 1) break;
     }
     ComputeKeyTangents(p.keys);
@@ -178,6 +174,14 @@ void MatchCounts(SequencerProject& project) {
 }  // namespace
 
 int32_t SecondsToFrames(double seconds) { return int32_t(RoundHalfEven(seconds * 60)); }
+
+// Position 1 is the frame after the track's last one. The sum is taken in 64 bits so that the
+// largest length cannot overflow.
+int32_t KeyPositionToFrame(double position, int32_t trackLength) {
+  return int32_t(RoundHalfEven(double(int64_t(trackLength) + 1) * position));
+}
+
+float PhaseFromDegrees(double degrees) { return float(degrees * kTimelinePi / 180); }
 
 bool ReadSequencerProject(std::span<const uint8_t> bytes, SequencerProject& project) {
   project = SequencerProject{};

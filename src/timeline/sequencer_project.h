@@ -13,6 +13,9 @@
 
 namespace glozmu {
 
+// The ten-digit pi of the timeline (phases, sine parameters); not the full-precision one.
+constexpr double kTimelinePi = 3.1415926536;
+
 // How a parameter's value is produced.
 enum ParameterKind : int32_t {
   kParameterConstant = 0,
@@ -66,8 +69,11 @@ struct SequencerProject {
   std::vector<Track> tracks;
 };
 
-// Seconds to show frames at 60 per second, ties to even.
+// The file's conversions: seconds to show frames at 60 per second (ties to even), a key's position
+// (0..1 of the track's length + 1 frames) to its local frame, a phase in degrees to radians.
 int32_t SecondsToFrames(double seconds);
+int32_t KeyPositionToFrame(double position, int32_t trackLength);
+float PhaseFromDegrees(double degrees);
 
 // Reads a project from bytes into `project` (replacing what it held). Never reads outside the
 // bytes: when they end early the project holds everything read completely up to there, and the

@@ -110,6 +110,32 @@ TEST(SqpTool, DumpOfABuiltFileGivesBackWhatWasWritten) {
   EXPECT_EQ(model, expected) << json::diff(model, expected).dump(1);
 }
 
+// source gives back a description that builds the same project, in readable numbers.
+TEST(SqpTool, SourceRebuildsTheSameProject) {
+  testing::TempDir dir;
+  const std::string source = R"({
+    "start": 0.125, "end": 4.98, "name": "x", "markers": [-0.5],
+    "tracks": [{"start": 1.1, "offset": -2, "length": 4.98, "layer": 9, "speed": 0.3, "enabled": false,
+      "clips": [{"family": "GL", "command": "A", "params": [
+        {"name": "Y", "kind": "linear", "keys": [[0, 1], [0.999, 2], [1, 3]], "phase": 544.1, "text": "t"},
+        {"name": "Z", "kind": 3, "value": 0.1, "frequency": 1e-7, "amplitude": 3e38, "bias": -0.0,
+         "minimum": -2, "maximum": 2}]}]},
+      {"length": 0, "clips": [{"params": [{"kind": 2, "keys": [[0.3, 1], [0.6, 2]]}]}]}]})";
+  const std::string first = (dir.path() / "first.sqp").string();
+  const std::string second = (dir.path() / "second.sqp").string();
+  ASSERT_EQ(Sqp(dir, "build " + dir.Write("first.json", source).string() + " " + first).status, 0);
+  const ToolRun decompiled = Sqp(dir, "source " + first);
+  ASSERT_EQ(decompiled.status, 0) << decompiled.err;
+  const json again = json::parse(decompiled.out);
+  // The inner key at 0.999 lands on frame 300 like the last one, yet stays a position the player
+  // reads on from; times come back as short decimals.
+  EXPECT_EQ(again["tracks"][0]["clips"][0]["params"][0]["keys"], json::parse("[[0, 1], [0.999, 2], [1, 3]]"));
+  EXPECT_EQ(again["tracks"][0]["length"], 4.98);
+  EXPECT_EQ(again["start"], 0.13);  // frame 8, like 0.125
+  ASSERT_EQ(Sqp(dir, "build " + dir.Write("second.json", decompiled.out).string() + " " + second).status, 0);
+  EXPECT_EQ(Sqp(dir, "dump " + first).out, Sqp(dir, "dump " + second).out);
+}
+
 TEST(SqpTool, BuildRefusesWhatThePlayerWouldMisread) {
   const struct {
     const char* source;

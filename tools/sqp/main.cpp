@@ -12,12 +12,15 @@
 namespace {
 
 const char kHelp[] = R"(Usage: glozmu-sqp dump FILE.sqp
+       glozmu-sqp source FILE.sqp
        glozmu-sqp build FILE.json OUT.sqp
 
 dump   prints the project as the player loads it, as JSON: times in frames (60 per second),
        names upper-cased and cut to 255 characters, phase in radians, keys with their local
        frames, tensions, values and tangents. A file that ends early is shown as far as it
        could be read, with a warning, and the exit status is 1.
+source prints the JSON description (below) that builds the same project, for editing a project
+       without the external editor. Track names and the items the player skips come back empty.
 build  writes a project file from a JSON description:
 
   {
@@ -66,7 +69,8 @@ bool ReadWholeFile(const char* path, std::string& bytes) {
   return !in.bad();
 }
 
-int Dump(const char* path) {
+// dump and source: the project file shown as JSON, in the player's units or as its source.
+int Show(const char* path, bool asSource) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
     std::fprintf(stderr, "glozmu-sqp: cannot read %s\n", path);
@@ -75,9 +79,14 @@ int Dump(const char* path) {
   glozmu::SequencerProject project;
   const bool complete =
       glozmu::ReadSequencerProject({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, project);
-  std::cout << glozmu::sqp::ProjectToJson(project).dump(2, ' ', false,
-                                                        nlohmann::json::error_handler_t::replace)
-            << "\n";
+  nlohmann::ordered_json shown;
+  try {
+    shown = asSource ? glozmu::sqp::ProjectToSource(project) : glozmu::sqp::ProjectToJson(project);
+  } catch (const glozmu::sqp::SourceError& e) {
+    std::fprintf(stderr, "glozmu-sqp: %s: %s\n", path, e.what());
+    return 1;
+  }
+  std::cout << shown.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   if (!complete) std::fprintf(stderr, "glozmu-sqp: %s ends early; shown as far as it could be read\n", path);
   return complete ? 0 : 1;
 }
@@ -115,7 +124,8 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Show(argv[2], false);
+  if (argc == 3 && std::strcmp(argv[1], "source") == 0) return Show(argv[2], true);
   if (argc == 4 && std::strcmp(argv[1], "build") == 0) return Build(argv[2], argv[3]);
   std::fputs(kHelp, stderr);
   return 2;

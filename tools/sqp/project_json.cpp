@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -38,25 +39,27 @@ ordered_json KeysToJson(const KeyList& keys) {
   return out;
 }
 
-ordered_json ParameterToJson(const ClipParameter& p) {
+// The fields of both forms; they differ in the phase's unit and the form of the keys.
+ordered_json ParameterObject(const ClipParameter& p, ordered_json phase, ordered_json keys) {
   return {{"name", p.name},
           {"kind", p.kind},
           {"value", Real(p.value)},
           {"frequency", Real(p.frequency)},
           {"amplitude", Real(p.amplitude)},
           {"bias", Real(p.bias)},
-          {"phase", Real(p.phase)},
+          {"phase", std::move(phase)},
           {"minimum", Real(p.minimum)},
           {"maximum", Real(p.maximum)},
           {"text", p.text},
-          {"keys", KeysToJson(p.keys)}};
+          {"keys", std::move(keys)}};
 }
 
 ordered_json TrackToJson(const Track& t) {
   ordered_json clips = ordered_json::array();
   for (const Clip& c : t.clips) {
     ordered_json params = ordered_json::array();
-    for (const ClipParameter& p : c.params) params.push_back(ParameterToJson(p));
+    for (const ClipParameter& p : c.params)
+      params.push_back(ParameterObject(p, Real(p.phase), KeysToJson(p.keys)));
     clips.push_back({{"family", c.family}, {"command", c.command}, {"params", std::move(params)}});
   }
   return {{"start", t.start},       {"length", t.length},   {"offset", t.offset},       {"layer", t.layer},
@@ -223,7 +226,80 @@ void WriteTrack(FileWriter& w, const json& source, const std::string& path) {
   }
 }
 
+// The shortest decimal near x that the player converts to what `fits` wants (0.3 rather than
+// 0.29900332225913623), or x itself.
+template <class Fits>
+double Shortest(double x, Fits fits) {
+  for (int digits = 1; digits <= 17; ++digits) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*g", digits, x);
+    const double d = std::strtod(text, nullptr);
+    if (fits(d)) return d;
+  }
+  return x;
+}
+
+double Seconds(int32_t frames) {
+  return Shortest(frames / 60.0, [&](double s) { return SecondsToFrames(s) == frames; });
+}
+
+// Only the last key may lie above 0.999: the player stops reading keys there.
+double KeyPosition(int32_t frame, int32_t length, bool last, const std::string& where) {
+  const double frames = double(int64_t(length) + 1);
+  double position = frames == 0 ? 0 : frame / frames;
+  if (!last && position > 0.999) position = 0.999;
+  const auto fits = [&](double p) { return KeyPositionToFrame(p, length) == frame && (last || p <= 0.999); };
+  position = Shortest(position, fits);
+  if (!fits(position))
+    Fail(where, "local frame " + std::to_string(frame) + " cannot be written back as a key position");
+  return position;
+}
+
+ordered_json Degrees(float phase) {
+  if (!std::isfinite(phase)) return Real(phase);
+  return Shortest(double(phase) * 180 / kTimelinePi, [&](double d) { return PhaseFromDegrees(d) == phase; });
+}
+
+ordered_json ParameterToSource(const ClipParameter& p, int32_t length, const std::string& where) {
+  ordered_json keys = ordered_json::array();
+  for (int32_t i = 0; i < p.keys.count; ++i) {
+    const CurveKey& k = p.keys.items[size_t(i)];
+    const double position =
+        KeyPosition(k.frame, length, i + 1 == p.keys.count, Index(where, "keys", size_t(i)));
+    keys.push_back({position, Real(k.value.x)});
+  }
+  return ParameterObject(p, Degrees(p.phase), std::move(keys));
+}
+
+ordered_json TrackToSource(const Track& t, const std::string& where) {
+  ordered_json clips = ordered_json::array();
+  for (size_t c = 0; c < t.clips.size(); ++c) {
+    ordered_json params = ordered_json::array();
+    for (size_t i = 0; i < t.clips[c].params.size(); ++i)
+      params.push_back(
+          ParameterToSource(t.clips[c].params[i], t.length, Index(Index(where, "clips", c), "params", i)));
+    clips.push_back(
+        {{"family", t.clips[c].family}, {"command", t.clips[c].command}, {"params", std::move(params)}});
+  }
+  return {{"start", Seconds(t.start)}, {"offset", Seconds(t.offset)}, {"length", Seconds(t.length)},
+          {"layer", t.layer},          {"speed", Real(t.speed)},      {"enabled", t.enabled},
+          {"clips", std::move(clips)}};
+}
+
 }  // namespace
+
+ordered_json ProjectToSource(const SequencerProject& project) {
+  ordered_json markers = ordered_json::array();
+  for (int16_t m : project.markers) markers.push_back(Seconds(m));
+  ordered_json tracks = ordered_json::array();
+  for (size_t i = 0; i < project.tracks.size(); ++i)
+    tracks.push_back(TrackToSource(project.tracks[i], Index("", "tracks", i)));
+  return {{"start", Seconds(project.startFrame)},
+          {"end", Seconds(project.endFrame)},
+          {"name", project.name},
+          {"markers", std::move(markers)},
+          {"tracks", std::move(tracks)}};
+}
 
 ordered_json ProjectToJson(const SequencerProject& project) {
   ordered_json tracks = ordered_json::array();

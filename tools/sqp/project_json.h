@@ -13,6 +13,11 @@ namespace glozmu::sqp {
 // Frames, layers, speeds, clips, parameters and keys with tangents, as the player holds them.
 nlohmann::ordered_json ProjectToJson(const SequencerProject& project);
 
+// The source form of a loaded project (what `BuildProjectFile` turns back into the same model).
+// The track names and the items the player skips are not in the model and come back empty.
+// Raises SourceError for a value that no source can give (a key frame no position rounds to).
+nlohmann::ordered_json ProjectToSource(const SequencerProject& project);
+
 // A mistake in the source, with where it is ("tracks[0].clips[2].params[1].keys: ...").
 class SourceError : public std::runtime_error {
  public:
