@@ -195,8 +195,8 @@ std::vector<uint8_t> EncodeHwlImage(const uint8_t* pixels, int32_t width, int32_
     return fail("width and height must be multiples of " + std::to_string(1 << (levels + 1)) + " for " +
                 std::to_string(levels) + " levels");
   }
-  // Quantiser step in coefficient units: halves every 12.5 quality points, 0.5 at quality 100.
-  const double step = 0.5 * std::pow(2.0, (100 - options.quality) / 12.5);
+  // Quantiser step in coefficient units: 1/3 at quality 100, 8.7 at 75, 17 at 50.
+  const double step = (101 - options.quality) / 3.0;
   const size_t count = size_t(width) * height;
   std::vector<std::vector<double>> planes(colour ? 3 : 1, std::vector<double>(count));
   for (size_t i = 0; i < count; ++i) {

@@ -1,7 +1,13 @@
 #include "image/hwl_image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/rounding.h"
 #include "storage/memory_file.h"
@@ -15,50 +21,148 @@ uint32_t U32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// One output pair of the synthesis along a line. low/high point at the line's first low and high
-// sample, step is the distance between neighbouring samples; r is the pair, half the band length.
-// Flat runs of the low band with no detail are smoothed towards their neighbours; the comparisons
-// are exact on purpose.
-inline void SynthesisePair(const double* low, const double* high, ptrdiff_t step, int32_t r, int32_t half,
-                           double* out0, double* out1) {
-  const double l = low[r * step];
-  const double h = high[r * step];
-  if (r == 0 || r == half - 1 || h != 0) {
-    *out0 = (l + h) * kInvSqrt2;
-    *out1 = (l - h) * kInvSqrt2;
+// One output pair of the synthesis. l/h: this pair's low and high sample; p, n: the neighbouring
+// low samples, pp, nn: the ones beyond (not looked at for the line's second resp. second-to-last
+// pair); hp, hn: the neighbouring high samples. A pair with detail is plain; flat runs of the low
+// band without detail are smoothed towards their neighbours. The comparisons are exact on purpose.
+// Written as selects over values that are all computed, so that the loops vectorise.
+template <bool kSecond, bool kSecondToLast>
+inline void AdaptivePair(double l, double h, double p, double n, double pp, double nn, double hp, double hn,
+                         double& out0, double& out1) {
+  const double flat = kInvSqrt2 * l;
+  const bool smooth0 = hp == 0 && l != n && (kSecondToLast || n != nn);
+  const bool smooth1 = hn == 0 && l != p && (kSecond || p != pp);
+  const double upper = smooth0 ? kInvSqrt2 * (0.8 * l + 0.2 * p) : flat;
+  const double lower = smooth1 ? kInvSqrt2 * (0.8 * l + 0.2 * n) : flat;
+  out0 = h != 0 ? (l + h) * kInvSqrt2 : upper;
+  out1 = h != 0 ? (l - h) * kInvSqrt2 : lower;
+}
+
+#if defined(__SSE2__)
+// The same pair rule for two neighbouring pairs at once. SSE2 arithmetic is the same IEEE double
+// arithmetic lane by lane, and its compares treat NaN as == and != do, so results are bit-identical.
+inline __m128d Select(__m128d mask, __m128d a, __m128d b) {
+  return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
+
+template <bool kSecond, bool kSecondToLast>
+inline void AdaptivePairs2(__m128d l, __m128d h, __m128d p, __m128d n, __m128d pp, __m128d nn, __m128d hp,
+                           __m128d hn, __m128d& out0, __m128d& out1) {
+  const __m128d g = _mm_set1_pd(kInvSqrt2), zero = _mm_setzero_pd();
+  const __m128d c8 = _mm_set1_pd(0.8), c2 = _mm_set1_pd(0.2);
+  const __m128d flat = _mm_mul_pd(g, l);
+  __m128d smooth0 = _mm_and_pd(_mm_cmpeq_pd(hp, zero), _mm_cmpneq_pd(l, n));
+  if (!kSecondToLast) smooth0 = _mm_and_pd(smooth0, _mm_cmpneq_pd(n, nn));
+  __m128d smooth1 = _mm_and_pd(_mm_cmpeq_pd(hn, zero), _mm_cmpneq_pd(l, p));
+  if (!kSecond) smooth1 = _mm_and_pd(smooth1, _mm_cmpneq_pd(p, pp));
+  const __m128d upper = _mm_mul_pd(g, _mm_add_pd(_mm_mul_pd(c8, l), _mm_mul_pd(c2, p)));
+  const __m128d lower = _mm_mul_pd(g, _mm_add_pd(_mm_mul_pd(c8, l), _mm_mul_pd(c2, n)));
+  const __m128d detail = _mm_cmpneq_pd(h, zero);
+  out0 = Select(detail, _mm_mul_pd(_mm_add_pd(l, h), g), Select(smooth0, upper, flat));
+  out1 = Select(detail, _mm_mul_pd(_mm_sub_pd(l, h), g), Select(smooth1, lower, flat));
+}
+#endif
+
+// Vertical pass, output rows 2r and 2r+1 from low row r and high row r (every column).
+template <bool kSecond, bool kSecondToLast>
+void AdaptiveRows(const double* __restrict low, const double* __restrict high, ptrdiff_t stride, int32_t w,
+                  double* __restrict out0, double* __restrict out1) {
+  const double* __restrict prev = low - stride;
+  const double* __restrict next = low + stride;
+  // The rows beyond are only read when they exist.
+  const double* __restrict prev2 = kSecond ? low : low - 2 * stride;
+  const double* __restrict next2 = kSecondToLast ? low : low + 2 * stride;
+  const double* __restrict highPrev = high - stride;
+  const double* __restrict highNext = high + stride;
+  int32_t x = 0;
+#if defined(__SSE2__)
+  for (; x + 2 <= w; x += 2) {
+    __m128d o0, o1;
+    AdaptivePairs2<kSecond, kSecondToLast>(_mm_loadu_pd(low + x), _mm_loadu_pd(high + x),
+                                           _mm_loadu_pd(prev + x), _mm_loadu_pd(next + x),
+                                           _mm_loadu_pd(prev2 + x), _mm_loadu_pd(next2 + x),
+                                           _mm_loadu_pd(highPrev + x), _mm_loadu_pd(highNext + x), o0, o1);
+    _mm_storeu_pd(out0 + x, o0);
+    _mm_storeu_pd(out1 + x, o1);
+  }
+#endif
+  for (; x < w; ++x)
+    AdaptivePair<kSecond, kSecondToLast>(low[x], high[x], prev[x], next[x], prev2[x], next2[x], highPrev[x],
+                                         highNext[x], out0[x], out1[x]);
+}
+
+inline void PlainPair(double l, double h, double* out) {
+  out[0] = (l + h) * kInvSqrt2;
+  out[1] = (l - h) * kInvSqrt2;
+}
+
+// Horizontal pass over one row: half low samples then half high samples, interleaved output.
+void SynthesiseRow(const double* __restrict low, int32_t half, double* __restrict out) {
+  const double* __restrict high = low + half;
+  if (half < 3) {
+    for (int32_t i = 0; i < half; ++i) PlainPair(low[i], high[i], out + 2 * i);
     return;
   }
-  const double prev = low[(r - 1) * step];
-  const double next = low[(r + 1) * step];
-  if (high[(r - 1) * step] == 0 && l != next && (r == half - 2 || next != low[(r + 2) * step]))
-    *out0 = kInvSqrt2 * (0.8 * l + 0.2 * prev);
-  else
-    *out0 = kInvSqrt2 * l;
-  if (high[(r + 1) * step] == 0 && l != prev && (r == 1 || prev != low[(r - 2) * step]))
-    *out1 = kInvSqrt2 * (0.8 * l + 0.2 * next);
-  else
-    *out1 = kInvSqrt2 * l;
+  PlainPair(low[0], high[0], out);
+  PlainPair(low[half - 1], high[half - 1], out + 2 * (half - 1));
+  if (half == 3) {
+    AdaptivePair<true, true>(low[1], high[1], low[0], low[2], 0, 0, high[0], high[2], out[2], out[3]);
+    return;
+  }
+  AdaptivePair<true, false>(low[1], high[1], low[0], low[2], 0, low[3], high[0], high[2], out[2], out[3]);
+  int32_t i = 2;
+#if defined(__SSE2__)
+  for (; i + 2 <= half - 2; i += 2) {
+    __m128d o0, o1;
+    AdaptivePairs2<false, false>(_mm_loadu_pd(low + i), _mm_loadu_pd(high + i), _mm_loadu_pd(low + i - 1),
+                                 _mm_loadu_pd(low + i + 1), _mm_loadu_pd(low + i - 2),
+                                 _mm_loadu_pd(low + i + 2), _mm_loadu_pd(high + i - 1),
+                                 _mm_loadu_pd(high + i + 1), o0, o1);
+    _mm_storeu_pd(out + 2 * i, _mm_unpacklo_pd(o0, o1));
+    _mm_storeu_pd(out + 2 * i + 2, _mm_unpackhi_pd(o0, o1));
+  }
+#endif
+  for (; i < half - 2; ++i)
+    AdaptivePair<false, false>(low[i], high[i], low[i - 1], low[i + 1], low[i - 2], low[i + 2], high[i - 1],
+                               high[i + 1], out[2 * i], out[2 * i + 1]);
+  const int32_t last = half - 2;
+  AdaptivePair<false, true>(low[last], high[last], low[last - 1], low[last + 1], low[last - 2], 0,
+                            high[last - 1], high[last + 1], out[2 * last], out[2 * last + 1]);
 }
 
 void Reconstruct(double* source, double* destination, int32_t w, int32_t h, int32_t stride, int32_t k,
-                 double* temp) {
+                 double* __restrict temp) {
   if (k > 0) Reconstruct(source, source, w / 2, h / 2, stride, k - 1, temp);
   const int32_t hh = h / 2;
   const int32_t hw = w / 2;
   // Vertical pass over every column (low and high halves) before any horizontal work: the
-  // smoothing is not linear, so the order of the passes is part of the result.
+  // smoothing is not linear, so the order of the passes is part of the result. The first and last
+  // pairs are plain.
   for (int32_t r = 0; r < hh; ++r) {
+    const double* low = source + ptrdiff_t(r) * stride;
+    const double* high = source + ptrdiff_t(r + hh) * stride;
     double* out0 = temp + ptrdiff_t(2 * r) * stride;
     double* out1 = out0 + stride;
-    for (int32_t x = 0; x < w; ++x)
-      SynthesisePair(source + x, source + ptrdiff_t(hh) * stride + x, stride, r, hh, out0 + x, out1 + x);
+    if (r == 0 || r == hh - 1) {
+      for (int32_t x = 0; x < w; ++x) {
+        out0[x] = (low[x] + high[x]) * kInvSqrt2;
+        out1[x] = (low[x] - high[x]) * kInvSqrt2;
+      }
+    } else if (r == 1 && r == hh - 2) {
+      AdaptiveRows<true, true>(low, high, stride, w, out0, out1);
+    } else if (r == 1) {
+      AdaptiveRows<true, false>(low, high, stride, w, out0, out1);
+    } else if (r == hh - 2) {
+      AdaptiveRows<false, true>(low, high, stride, w, out0, out1);
+    } else {
+      AdaptiveRows<false, false>(low, high, stride, w, out0, out1);
+    }
   }
-  if (h & 1) std::memset(temp + ptrdiff_t(h - 1) * stride, 0, sizeof(double) * w);
+  if (h & 1) std::fill_n(temp + ptrdiff_t(h - 1) * stride, w, 0.0);
   // The horizontal pass may write straight into destination: source is not read any more.
   for (int32_t y = 0; y < h; ++y) {
-    const double* line = temp + ptrdiff_t(y) * stride;
     double* out = destination + ptrdiff_t(y) * stride;
-    for (int32_t i = 0; i < hw; ++i) SynthesisePair(line, line + hw, 1, i, hw, out + 2 * i, out + 2 * i + 1);
+    SynthesiseRow(temp + ptrdiff_t(y) * stride, hw, out);
     if (w & 1) out[w - 1] = 0;
   }
 }
@@ -69,11 +173,12 @@ struct ChannelStream {
   uint64_t symbolCount = 0;  // symbols actually present
   const uint8_t* values = nullptr;
   uint64_t valueCount = 0;  // magnitudes actually present
+  uint64_t valueBytes = 0;  // bytes of them present
   uint32_t valueBits = 8;
 };
 
-// Symbols and zero runs into the plane (which starts all zero). Stops at the end of the symbols, at
-// a magnitude that is not there, or when the plane is full.
+// Symbols and zero runs into the plane, every entry written. Stops at the end of the symbols, at a
+// magnitude that is not there, or when the plane is full; what the stream did not reach is zero.
 void DecodeCoefficients(const ChannelStream& in, double* plane, uint64_t planeSize) {
   const uint32_t bits = in.valueBits;
   const uint32_t mask = (1u << bits) - 1;
@@ -83,7 +188,7 @@ void DecodeCoefficients(const ChannelStream& in, double* plane, uint64_t planeSi
     const uint64_t byte = bitPos >> 3;
     const uint32_t shift = bitPos & 7;
     uint32_t word = in.values[byte];
-    if (shift + bits > 8) word |= uint32_t(in.values[byte + 1]) << 8;
+    if (byte + 1 < in.valueBytes) word |= uint32_t(in.values[byte + 1]) << 8;
     bitPos += bits;
     ++v;
     return (word >> shift) & mask;
@@ -91,12 +196,15 @@ void DecodeCoefficients(const ChannelStream& in, double* plane, uint64_t planeSi
   while (s < in.symbolCount && n < planeSize) {
     const uint32_t sym = symbol(s);
     if (sym == 0) {
+      plane[n] = 0;
       ++n;
       ++s;
     } else if (sym == 1) {
       if (s + 1 >= in.symbolCount || v >= in.valueCount) break;
       const uint64_t run = (uint64_t(symbol(s + 1)) << bits) + magnitude();
-      n += run + 1;  // the plane is already zero
+      const uint64_t zeros = std::min(run + 1, planeSize - n);
+      std::fill_n(plane + n, zeros, 0.0);
+      n += zeros;
       s += 2;
     } else {
       if (v >= in.valueCount) break;
@@ -106,6 +214,7 @@ void DecodeCoefficients(const ChannelStream& in, double* plane, uint64_t planeSi
       ++s;
     }
   }
+  if (n < planeSize) std::fill_n(plane + n, planeSize - n, 0.0);
 }
 
 void Dequantise(double* plane, int32_t width, int32_t height, int32_t levels, const double* table) {
@@ -165,7 +274,8 @@ bool LocateStreams(std::span<const uint8_t> bytes, const HwlHeader& header, int3
     at += symbolBytes;
     const uint64_t valuesLeft = bytes.size() > at ? bytes.size() - at : 0;
     s.values = bytes.data() + (valuesLeft ? at : 0);
-    s.valueCount = std::min<uint64_t>(header.valueCount[c], std::min(valueBytes, valuesLeft) * 8 / bits);
+    s.valueBytes = std::min(valueBytes, valuesLeft);
+    s.valueCount = std::min<uint64_t>(header.valueCount[c], s.valueBytes * 8 / bits);
     at += valueBytes;
   }
   return true;
@@ -174,15 +284,15 @@ bool LocateStreams(std::span<const uint8_t> bytes, const HwlHeader& header, int3
 }  // namespace
 
 uint8_t HwlPixelByte(double value) {
-  if (!(value > 0)) return 0;
-  if (value >= 255) return 255;
-  return uint8_t(RoundHalfEven(value));
+  // Written as selects so that it compiles without branches; NaN gives 0.
+  const double clamped = value > 0 ? (value < 255 ? value : 255.0) : 0.0;
+  return uint8_t(RoundHalfEven(clamped));
 }
 
 void ReconstructPlane(double* source, double* destination, int32_t w, int32_t h, int32_t stride, int32_t k) {
   if (w <= 0 || h <= 0) return;
-  std::vector<double> temp(size_t(stride) * h);
-  Reconstruct(source, destination, w, h, stride, k, temp.data());
+  std::unique_ptr<double[]> temp(new double[size_t(stride) * h]);
+  Reconstruct(source, destination, w, h, stride, k, temp.get());
 }
 
 bool ReadHwlHeader(std::span<const uint8_t> bytes, HwlHeader& header) {
@@ -231,14 +341,14 @@ HwlImage DecodeHwlImage(std::span<const uint8_t> bytes, std::string* error) {
   const int32_t width = header.width, height = header.height, levels = header.levels;
   const size_t pixels = size_t(width) * height;
   if (pixels == 0) return image;
-  std::vector<double> planes(pixels * channels, 0.0);
+  std::unique_ptr<double[]> planes(new double[pixels * channels]);  // filled by the stream decoder
   {
-    std::vector<double> temp(pixels);
+    std::unique_ptr<double[]> temp(new double[pixels]);  // every entry read is written first
     for (int32_t c = 0; c < channels; ++c) {
-      double* plane = planes.data() + pixels * c;
+      double* plane = planes.get() + pixels * c;
       DecodeCoefficients(streams[c], plane, pixels);
       Dequantise(plane, width, height, levels, tables.data() + size_t(c) * (levels + 2));
-      Reconstruct(plane, plane, width, height, width, levels, temp.data());
+      Reconstruct(plane, plane, width, height, width, levels, temp.get());
     }
   }
   if (channels == 1) {
@@ -247,7 +357,7 @@ HwlImage DecodeHwlImage(std::span<const uint8_t> bytes, std::string* error) {
     return image;
   }
   image.pixels.resize(pixels * 4);
-  const double* yp = planes.data();
+  const double* yp = planes.get();
   const double* up = yp + pixels;
   const double* vp = up + pixels;
   uint8_t* out = image.pixels.data();

@@ -16,9 +16,9 @@ TEST(HwlEncode, RoundTripStaysWithinTheQualityAsked) {
     double minimumPsnr;
   };
   const Case cases[] = {
-      {64, 64, false, -1, 100, 45}, {64, 64, false, -1, 75, 35}, {64, 64, false, -1, 40, 24},
-      {96, 32, false, 3, 90, 40},   {64, 64, true, -1, 100, 40}, {64, 64, true, -1, 75, 33},
-      {48, 80, true, 2, 60, 28},    {128, 16, true, 0, 95, 38},  {16, 16, true, 3, 80, 33},
+      {64, 64, false, -1, 100, 53}, {64, 64, false, -1, 75, 36.5}, {64, 64, false, -1, 40, 34},
+      {96, 32, false, 3, 90, 43.5}, {64, 64, true, -1, 100, 53},   {64, 64, true, -1, 75, 33},
+      {48, 80, true, 2, 60, 32},    {128, 16, true, 0, 95, 40},    {16, 16, true, 3, 80, 35},
   };
   for (const Case& c : cases) {
     const TestPicture picture = MakeTestPicture(c.width, c.height, c.colour);

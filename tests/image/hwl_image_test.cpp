@@ -46,6 +46,65 @@ TEST(HwlDecode, FlatBlocksAreSmoothedTowardsTheirNeighbours) {
     for (int x = 0; x < 8; ++x) EXPECT_EQ(image.pixels[y * 8 + x], column[y]) << x << "," << y;
 }
 
+// The inverse transform written out plainly, one output value at a time, as a reference for the
+// decoder's optimised passes.
+double Pair(const std::vector<double>& line, int r, int half, bool upper) {
+  const double g = 0.7071067811865476;
+  auto L = [&](int i) { return line[i]; };
+  auto H = [&](int i) { return line[half + i]; };
+  if (r == 0 || r == half - 1 || H(r) != 0) return upper ? (L(r) + H(r)) * g : (L(r) - H(r)) * g;
+  if (upper && H(r - 1) == 0 && L(r) != L(r + 1) && (r == half - 2 || L(r + 1) != L(r + 2)))
+    return g * (0.8 * L(r) + 0.2 * L(r - 1));
+  if (!upper && H(r + 1) == 0 && L(r) != L(r - 1) && (r == 1 || L(r - 1) != L(r - 2)))
+    return g * (0.8 * L(r) + 0.2 * L(r + 1));
+  return g * L(r);
+}
+
+void ReferenceReconstruct(std::vector<double>& plane, int w, int h, int stride, int k) {
+  if (k > 0) ReferenceReconstruct(plane, w / 2, h / 2, stride, k - 1);
+  const int hh = h / 2, hw = w / 2;
+  std::vector<double> t(plane.size(), 0.0), u(plane.size(), 0.0);
+  for (int x = 0; x < w; ++x) {
+    std::vector<double> column(2 * hh);
+    for (int y = 0; y < 2 * hh; ++y) column[y] = plane[y * stride + x];
+    for (int r = 0; r < hh; ++r) {
+      t[2 * r * stride + x] = Pair(column, r, hh, true);
+      t[(2 * r + 1) * stride + x] = Pair(column, r, hh, false);
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    const std::vector<double> row(t.begin() + y * stride, t.begin() + y * stride + 2 * hw);
+    for (int i = 0; i < hw; ++i) {
+      u[y * stride + 2 * i] = Pair(row, i, hw, true);
+      u[y * stride + 2 * i + 1] = Pair(row, i, hw, false);
+    }
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) plane[y * stride + x] = u[y * stride + x];
+}
+
+TEST(HwlDecode, ReconstructionMatchesThePlainRulesBitForBit) {
+  struct Case {
+    int w, h, k;
+  };
+  uint32_t state = 7;
+  auto next = [&]() { return (state = state * 1664525u + 1013904223u) >> 24; };
+  for (const Case& c : {Case{8, 8, 0}, Case{12, 6, 0}, Case{64, 32, 3}, Case{40, 24, 2}, Case{16, 16, 1},
+                        Case{100, 36, 1}, Case{6, 10, 0}}) {
+    std::vector<double> plane(size_t(c.w) * c.h);
+    // Few distinct values and many zeros, so that the smoothing rules all come into play.
+    for (double& v : plane) {
+      const uint32_t r = next();
+      v = r < 128 ? 0.0 : r < 200 ? double(r % 5) * 7.5 : (double(r) - 220) * 0.37;
+    }
+    std::vector<double> expected = plane, actual = plane;
+    ReferenceReconstruct(expected, c.w, c.h, c.w, c.k);
+    ReconstructPlane(actual.data(), actual.data(), c.w, c.h, c.w, c.k);
+    EXPECT_EQ(std::memcmp(expected.data(), actual.data(), plane.size() * sizeof(double)), 0)
+        << c.w << "x" << c.h << " k " << c.k;
+  }
+}
+
 TEST(HwlDecode, SmallestImageIsAnExactHaarSynthesis) {
   // 4 x 4, one level: only plain pairs. Approximation a, details h, v, d of the top-left block.
   const double g = 0.7071067811865476;

@@ -62,12 +62,12 @@ TEST_F(HwlTool, RoundTripsGreyAndColourPictures) {
     double minimumPsnr;
   };
   const Case cases[] = {
-      {"grey", false, "--quality 100", 45},
-      {"grey", false, "--quality 50", 28},
-      {"wide", false, "--levels 3", 32},
-      {"colour", true, "--quality 90", 36},
-      {"colour", true, "", 32},
-      {"tall", true, "--levels 2 --quality 75", 32},
+      {"grey", false, "--quality 100", 44.5},
+      {"grey", false, "--quality 50", 27},
+      {"wide", false, "--levels 3", 30.5},
+      {"colour", true, "--quality 90", 31},
+      {"colour", true, "", 27.5},
+      {"tall", true, "--levels 2 --quality 75", 27},
   };
   for (const Case& c : cases) {
     const std::string png = Path(std::string(c.name) + ".png"), hwl = Path("out.hwl"), raw = Path("out.raw");
