@@ -25,7 +25,10 @@ constexpr int kLocalHeaderSize = 30;
 constexpr int kEndRecordSize = 22;
 constexpr int kSeekRecordSize = 16;
 constexpr uint8_t kIndexEndMark = 255;
-constexpr int kInputChunk = 4096;
+// The decoder may run past the member by up to one 4 KiB refill (see InputLimit); reading is done
+// in larger pieces because small inflate calls cost a quarter of the speed.
+constexpr int64_t kRefillStep = 4096;
+constexpr int kInputChunk = 65536;
 
 std::vector<std::unique_ptr<Archive>> openArchives;
 
@@ -257,6 +260,14 @@ struct InflateStream {
   }
 };
 
+// Where compressed input ends for a decode starting at consumed offset first: refills of 4 KiB go
+// on while the count of bytes handed to the decoder is at most compressedSize + 2.
+int64_t InputLimit(int64_t first, uint32_t compressedSize) {
+  const int64_t last = int64_t(compressedSize) + 2;
+  if (first > last) return first;
+  return first + kRefillStep * ((last - first) / kRefillStep + 1);
+}
+
 void CloseLoose(ArchiveFile& file) {
   if (IsLooseOpen(file) && file.osHandle >= 0) close(file.osHandle);
 }
@@ -448,12 +459,14 @@ int32_t DecodeArchiveMember(const Archive& archive, const OpenMember& member, co
   }
   if (produced >= stop) return 0;
 
+  const int64_t inputEnd = InputLimit(consumed, member.compressedSize);
   bool exhausted = false;
   for (;;) {
     if (z.stream.avail_in == 0 && !exhausted) {
       int64_t got = -1;
-      if (consumed <= int64_t(member.compressedSize) + 2)
-        got = ReadAt(archive.file, int64_t(member.dataOffset) + consumed, input.get(), kInputChunk);
+      if (consumed < inputEnd)
+        got = ReadAt(archive.file, int64_t(member.dataOffset) + consumed, input.get(),
+                     std::min<int64_t>(kInputChunk, inputEnd - consumed));
       if (got <= 0) {
         exhausted = true;
       } else {

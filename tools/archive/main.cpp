@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "archive_packer.h"
 #include "storage/archive.h"
+#include "storage/archive_writer.h"
 #include "storage/data_directory.h"
 
 namespace {
@@ -102,7 +102,7 @@ bool PlainDecode(const Archive& archive, const ArchiveEntry& entry, std::vector<
 
 int Pack(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
-  tools::PackOptions options;
+  PackOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--store") {
       options.store = true;
@@ -121,13 +121,13 @@ int Pack(const std::vector<std::string>& args) {
     return 2;
   }
   try {
-    const std::vector<tools::PackMember> members = tools::CollectMembers(positional[0]);
-    std::vector<tools::PackedMember> report;
-    const std::vector<uint8_t> bytes = tools::PackArchive(members, options, &report);
+    const std::vector<PackMember> members = CollectMembers(positional[0]);
+    std::vector<PackedMember> report;
+    const std::vector<uint8_t> bytes = PackArchive(members, options, &report);
     std::ofstream out(positional[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + positional[1]);
-    for (const tools::PackedMember& m : report)
+    for (const PackedMember& m : report)
       std::printf("%-8s %10u %10u %4d  %s\n", m.deflated ? "deflated" : "stored", m.size, m.compressedSize,
                   m.seekPoints, m.name.c_str());
   } catch (const std::exception& error) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace glozmu::tools {
+namespace glozmu {
 
 struct PackMember {
   std::string name;  // as stored: relative path with `/`
@@ -38,4 +38,4 @@ std::vector<PackMember> CollectMembers(const std::filesystem::path& directory);
 // fits the comment budget.
 int64_t ChooseSeekSpacing(const std::vector<PackMember>& members, int64_t minimum);
 
-}  // namespace glozmu::tools
+}  // namespace glozmu

@@ -1,4 +1,4 @@
-#include "archive_packer.h"
+#include "storage/archive_writer.h"
 
 #include <zlib.h>
 
@@ -11,7 +11,7 @@
 #include "platform/short_string.h"
 #include "storage/archive.h"
 
-namespace glozmu::tools {
+namespace glozmu {
 
 namespace {
 
@@ -186,4 +186,4 @@ std::vector<PackMember> CollectMembers(const std::filesystem::path& directory) {
   return members;
 }
 
-}  // namespace glozmu::tools
+}  // namespace glozmu
