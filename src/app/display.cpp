@@ -87,6 +87,7 @@ GammaRamp ComputeGammaRamp(float a) {
 }
 
 void SetGamma(float a) {
+  PreferVidModeGamma(!windowedMode);
   SaveGammaRamp(savedGammaRamp);
   WriteGammaRamp(ComputeGammaRamp(a));
   RegisterExitAction(RestoreGammaRamp);

@@ -41,6 +41,7 @@ struct SavedRamp {
 };
 std::vector<SavedRamp> savedRamps;
 bool savedThroughVidMode = false;
+bool preferVidModeGamma = false;
 
 std::vector<uint16_t> Resample(const std::array<uint16_t, 256>& ramp, int size) {
   std::vector<uint16_t> out(static_cast<size_t>(size));
@@ -72,6 +73,59 @@ void WriteCrtc(Display* dpy, RRCrtc crtc, const uint16_t* red, const uint16_t* g
   std::copy(blue, blue + size, gamma->blue);
   XRRSetCrtcGamma(dpy, crtc, gamma);
   XRRFreeGamma(gamma);
+}
+
+bool SaveThroughRandr(Display* dpy) {
+  for (RRCrtc crtc : GammaCrtcs(dpy)) {
+    XRRCrtcGamma* gamma = XRRGetCrtcGamma(dpy, crtc);
+    if (gamma == nullptr || gamma->size <= 0) {
+      if (gamma) XRRFreeGamma(gamma);
+      continue;
+    }
+    const size_t size = static_cast<size_t>(gamma->size);
+    savedRamps.push_back({crtc,
+                          {gamma->red, gamma->red + size},
+                          {gamma->green, gamma->green + size},
+                          {gamma->blue, gamma->blue + size}});
+    XRRFreeGamma(gamma);
+  }
+  return !savedRamps.empty();
+}
+
+// The older screen-wide ramp; servers without per-CRTC ramps may still have it.
+bool SaveThroughVidMode(Display* dpy) {
+  int size = 0;
+  const int screen = DefaultScreen(dpy);
+  if (!XF86VidModeGetGammaRampSize(dpy, screen, &size) || size <= 0) return false;
+  SavedRamp ramp;
+  ramp.red.resize(size);
+  ramp.green.resize(size);
+  ramp.blue.resize(size);
+  if (!XF86VidModeGetGammaRamp(dpy, screen, size, ramp.red.data(), ramp.green.data(), ramp.blue.data()))
+    return false;
+  savedRamps.clear();
+  savedRamps.push_back(std::move(ramp));
+  return true;
+}
+
+bool WriteThroughRandr(Display* dpy, const GammaRamp& ramp) {
+  bool written = false;
+  for (RRCrtc crtc : GammaCrtcs(dpy)) {
+    const int size = XRRGetCrtcGammaSize(dpy, crtc);
+    const auto red = Resample(ramp.red, size), green = Resample(ramp.green, size),
+               blue = Resample(ramp.blue, size);
+    WriteCrtc(dpy, crtc, red.data(), green.data(), blue.data(), size);
+    written = true;
+  }
+  return written;
+}
+
+bool WriteThroughVidMode(Display* dpy, const GammaRamp& ramp) {
+  int size = 0;
+  const int screen = DefaultScreen(dpy);
+  if (!XF86VidModeGetGammaRampSize(dpy, screen, &size) || size <= 0) return false;
+  auto red = Resample(ramp.red, size), green = Resample(ramp.green, size), blue = Resample(ramp.blue, size);
+  return XF86VidModeSetGammaRamp(dpy, screen, size, red.data(), green.data(), blue.data());
 }
 
 int savedTimeout = 0, savedInterval = 0, savedBlanking = 0, savedExposures = 0;
@@ -112,34 +166,9 @@ bool SaveGammaRamp(GammaRamp& saved) {
   Display* dpy = Connection();
   if (dpy == nullptr) return false;
   savedRamps.clear();
-  savedThroughVidMode = false;
-  for (RRCrtc crtc : GammaCrtcs(dpy)) {
-    XRRCrtcGamma* gamma = XRRGetCrtcGamma(dpy, crtc);
-    if (gamma == nullptr || gamma->size <= 0) {
-      if (gamma) XRRFreeGamma(gamma);
-      continue;
-    }
-    const size_t size = static_cast<size_t>(gamma->size);
-    savedRamps.push_back({crtc,
-                          {gamma->red, gamma->red + size},
-                          {gamma->green, gamma->green + size},
-                          {gamma->blue, gamma->blue + size}});
-    XRRFreeGamma(gamma);
-  }
-  if (savedRamps.empty()) {
-    // Servers without per-CRTC ramps may still have the older screen-wide one.
-    int size = 0;
-    const int screen = DefaultScreen(dpy);
-    if (!XF86VidModeGetGammaRampSize(dpy, screen, &size) || size <= 0) return false;
-    SavedRamp ramp;
-    ramp.red.resize(size);
-    ramp.green.resize(size);
-    ramp.blue.resize(size);
-    if (!XF86VidModeGetGammaRamp(dpy, screen, size, ramp.red.data(), ramp.green.data(), ramp.blue.data()))
-      return false;
-    savedRamps.push_back(std::move(ramp));
-    savedThroughVidMode = true;
-  }
+  savedThroughVidMode = preferVidModeGamma && SaveThroughVidMode(dpy);
+  if (!savedThroughVidMode && !SaveThroughRandr(dpy)) savedThroughVidMode = SaveThroughVidMode(dpy);
+  if (savedRamps.empty()) return false;
   const SavedRamp& first = savedRamps.front();
   const int size = static_cast<int>(first.red.size());
   ToRamp256(first.red.data(), size, saved.red);
@@ -160,26 +189,13 @@ bool ReadGammaRamp(GammaRamp& ramp) {
 bool WriteGammaRamp(const GammaRamp& ramp) {
   Display* dpy = Connection();
   if (dpy == nullptr) return false;
-  bool written = false;
-  for (RRCrtc crtc : GammaCrtcs(dpy)) {
-    const int size = XRRGetCrtcGammaSize(dpy, crtc);
-    const auto red = Resample(ramp.red, size), green = Resample(ramp.green, size),
-               blue = Resample(ramp.blue, size);
-    WriteCrtc(dpy, crtc, red.data(), green.data(), blue.data(), size);
-    written = true;
-  }
-  if (!written) {
-    int size = 0;
-    const int screen = DefaultScreen(dpy);
-    if (XF86VidModeGetGammaRampSize(dpy, screen, &size) && size > 0) {
-      auto red = Resample(ramp.red, size), green = Resample(ramp.green, size),
-           blue = Resample(ramp.blue, size);
-      written = XF86VidModeSetGammaRamp(dpy, screen, size, red.data(), green.data(), blue.data());
-    }
-  }
+  bool written = preferVidModeGamma && WriteThroughVidMode(dpy, ramp);
+  if (!written) written = WriteThroughRandr(dpy, ramp) || WriteThroughVidMode(dpy, ramp);
   XSync(dpy, False);
   return written;
 }
+
+void PreferVidModeGamma(bool prefer) { preferVidModeGamma = prefer; }
 
 void RestoreGammaRamp() {
   Display* dpy = Connection();

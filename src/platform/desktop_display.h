@@ -41,6 +41,9 @@ bool ReadGammaRamp(GammaRamp& ramp);
 bool WriteGammaRamp(const GammaRamp& ramp);
 // Gives back what SaveGammaRamp found, exactly.
 void RestoreGammaRamp();
+// Full screen through GLUT switches modes with VidMode; a RandR ramp change would make the server
+// set the CRTC's RandR mode again and undo the switch, so the ramp goes through VidMode then.
+void PreferVidModeGamma(bool prefer);
 
 // Screen saver: true when it was on. Switches it off until RestoreScreenSaver.
 bool SuspendScreenSaver();
