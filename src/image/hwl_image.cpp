@@ -290,7 +290,7 @@ uint8_t HwlPixelByte(double value) {
 }
 
 void ReconstructPlane(double* source, double* destination, int32_t w, int32_t h, int32_t stride, int32_t k) {
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0 || stride < w) return;
   std::unique_ptr<double[]> temp(new double[size_t(stride) * h]);
   Reconstruct(source, destination, w, h, stride, k, temp.get());
 }
