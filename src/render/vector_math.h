@@ -7,6 +7,10 @@
 
 namespace glozmu {
 
+// The ten-digit pi of the timeline, sprites and grids (phases, sine parameters); not the
+// full-precision one, which the renderer uses.
+constexpr double kTimelinePi = 3.1415926536;
+
 // Tightly packed: vertex, normal and colour arrays are arrays of Vec3 handed to OpenGL as they are.
 struct Vec3 {
   float x = 0, y = 0, z = 0;

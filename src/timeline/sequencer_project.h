@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "timeline/key_list.h"
+#include "render/key_list.h"
 
 namespace glozmu {
-
-// The ten-digit pi of the timeline (phases, sine parameters); not the full-precision one.
-constexpr double kTimelinePi = 3.1415926536;
 
 // How a parameter's value is produced.
 enum ParameterKind : int32_t {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "timeline/key_list.h"
+#include "render/key_list.h"
 
 namespace glozmu {
 namespace {

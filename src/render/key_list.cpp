@@ -1,4 +1,4 @@
-#include "timeline/key_list.h"
+#include "render/key_list.h"
 
 namespace glozmu {
 namespace {
