@@ -8,6 +8,8 @@
 
 #include "image/hwl_encoder.h"
 #include "image/test_pictures.h"
+#include "storage/data_directory.h"
+#include "support/temp_dir.h"
 
 namespace glozmu {
 namespace {
@@ -243,6 +245,31 @@ TEST(HwlDecode, BadFilesGiveEmptyImagesWithAReason) {
   std::string error;
   EXPECT_EQ(Decode(patched(34, 99), &error).size(), 1024u);
   EXPECT_TRUE(error.empty());
+}
+
+TEST(HwlDecode, FilesAreReadThroughTheMemoryFilesAndRefusalsNamed) {
+  testing::TempDir dir;
+  SetDataDirectory(dir.path());
+  std::vector<int32_t> plane(64, 0);
+  plane[0] = 90;
+  const std::vector<uint8_t> good = GreyFile(8, 8, 0, plane);
+  std::vector<uint8_t> deep = good;
+  deep[7] = 32;
+  dir.Write("img/good.hwl", std::string(good.begin(), good.end()));
+  dir.Write("img/deep.hwl", std::string(deep.begin(), deep.end()));
+  EXPECT_EQ(DecodeHwlImage("IMG\\GOOD.HWL").pixels, Decode(good));
+  HwlHeader header;
+  ReadHwlHeader("IMG\\GOOD.HWL", header);
+  EXPECT_EQ(header.width, 8);
+  EXPECT_EQ(header.bitsPerPixel, 8);
+  for (const char* name : {"IMG\\DEEP.HWL", "IMG\\MISSING.HWL"}) {
+    ::testing::internal::CaptureStderr();
+    const HwlImage image = DecodeHwlImage(name);
+    const std::string warning = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(image.empty()) << name;
+    EXPECT_NE(warning.find(name), std::string::npos) << warning;
+  }
+  SetDataDirectory(".");
 }
 
 TEST(HwlDecode, TruncatedStreamsDecodeWhatTheyHave) {
