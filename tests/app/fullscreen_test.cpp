@@ -17,6 +17,7 @@
 #include "app/display.h"
 #include "support/music_fixture.h"
 #include "support/temp_dir.h"
+#include "x_keys.h"
 
 namespace glozmu {
 namespace {
@@ -110,6 +111,22 @@ TEST_F(FullscreenTest, GameModeAndGammaAreGivenBackOnTermination) {
   EXPECT_EQ(after.width, before.width);
   EXPECT_EQ(after.height, before.height);
   EXPECT_EQ(after.red, before.red);
+}
+
+TEST_F(FullscreenTest, LauncherPreselectionEntersGameMode) {
+  // The dummy screen lists 800x600 at depth 24: "800x600 / 32" is preselected with "Fullscreen".
+  const ScreenState before = Screen();
+  const pid_t child = Start("--stats");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  testing::PressKey(display_.c_str(), "glOZMU System Launcher", XK_Return);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const ScreenState during = Screen();
+  EXPECT_EQ(during.width, 800);
+  EXPECT_EQ(during.height, 600);
+  testing::PressKey(display_.c_str(), "FREEGLUT", XK_Escape);  // freeglut's name for game mode
+  EXPECT_EQ(Wait(child), 0);
+  EXPECT_NE(testing::ReadFileBytes(scratch_.path() / "err").find("frames drawn"), std::string::npos);
+  EXPECT_EQ(Screen().width, before.width);
 }
 
 TEST_F(FullscreenTest, ModeThatDoesNotExistIsReportedWithItsString) {

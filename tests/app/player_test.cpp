@@ -5,9 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +16,7 @@
 #include "platform/desktop_display.h"
 #include "support/music_fixture.h"
 #include "support/temp_dir.h"
+#include "x_keys.h"
 
 namespace glozmu {
 namespace {
@@ -142,41 +140,6 @@ int WaitForExit(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
-Window FindWindowNamed(Display* display, Window window, const char* name) {
-  char* windowName = nullptr;
-  if (XFetchName(display, window, &windowName) && windowName) {
-    const bool match = std::strcmp(windowName, name) == 0;
-    XFree(windowName);
-    if (match) return window;
-  }
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  Window found = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count && !found; ++i) found = FindWindowNamed(display, children[i], name);
-    if (children) XFree(children);
-  }
-  return found;
-}
-
-void PressKey(const char* windowName, KeySym key) {
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  const Window window = FindWindowNamed(display, DefaultRootWindow(display), windowName);
-  ASSERT_NE(window, 0u) << windowName;
-  XKeyEvent event = {};
-  event.type = KeyPress;
-  event.display = display;
-  event.window = window;
-  event.root = DefaultRootWindow(display);
-  event.keycode = XKeysymToKeycode(display, key);
-  event.same_screen = True;
-  XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
-  event.type = KeyRelease;
-  XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
-  XCloseDisplay(display);
-}
-
 TEST_F(PlayerTest, EscapeAndTerminationGiveTheDesktopBack) {
   MakeProduction(30);
   GammaRamp desktop;
@@ -199,7 +162,7 @@ TEST_F(PlayerTest, EscapeAndTerminationGiveTheDesktopBack) {
     }
     EXPECT_FALSE(ScreenSaverOn()) << c.how;
     if (std::strcmp(c.how, "escape") == 0) {
-      PressKey("glOZMU", XK_Escape);
+      testing::PressKey(nullptr, "glOZMU", XK_Escape);
     } else {
       kill(child, SIGTERM);
     }
@@ -213,6 +176,22 @@ TEST_F(PlayerTest, EscapeAndTerminationGiveTheDesktopBack) {
     }
     EXPECT_EQ(ScreenSaverOn(), saverOn) << c.how;
   }
+}
+
+TEST_F(PlayerTest, LauncherStartsTheShowWithItsPreselection) {
+  // Xvfb has no 800x600 mode, so nothing is preselected: the current desktop mode is used, with
+  // "Fullscreen" ticked, and Xvfb cannot enter game mode.
+  const auto err = scratch_.path() / "launcher";
+  const pid_t child = StartPlayer("--data " + production_.path().string() + " --sound none", err);
+  ASSERT_GT(child, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  testing::PressKey(nullptr, "glOZMU System Launcher", XK_Return);
+  EXPECT_EQ(WaitForExit(child), 0);
+  const DisplayMode desktop = CurrentDisplayMode();
+  EXPECT_EQ(testing::ReadFileBytes(err),
+            std::to_string(desktop.width) + "x" + std::to_string(desktop.height) +
+                ":32: This fullscreen mode is not supported by your video card.\n"
+                "Please choose another mode in the Settings Screen.\n");
 }
 
 }  // namespace
