@@ -280,6 +280,22 @@ Archive::~Archive() {
 
 ArchiveFile::~ArchiveFile() { CloseLoose(*this); }
 
+ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept { *this = std::move(other); }
+
+ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept {
+  if (this == &other) return *this;
+  CloseLoose(*this);
+  mode = other.mode;
+  osHandle = other.osHandle;
+  recordSize = other.recordSize;
+  name = std::move(other.name);
+  member = std::move(other.member);
+  loosePosition = other.loosePosition;
+  other.mode = kFileModeClosed;
+  other.osHandle = 0;
+  return *this;
+}
+
 std::string NormalizeArchiveName(std::string_view name) {
   std::string normalized = UpperCaseAscii(name);
   std::replace(normalized.begin(), normalized.end(), '/', '\\');
@@ -310,8 +326,7 @@ Archive* OpenArchive(std::string_view path) {
 void ResetArchives() { openArchives.clear(); }
 
 void ArchiveAssign(ArchiveFile& file, std::string_view name) {
-  CloseLoose(file);
-  file = ArchiveFile{};
+  file = ArchiveFile{};  // closes a loose file still open
   file.osHandle = kInvalidOsHandle;
   file.name = ShortString(name);
 }
@@ -321,7 +336,6 @@ void ArchiveReset(ArchiveFile& file, int32_t recordSize) {
   // Sizes are divided by the record size; a record is at least one byte.
   recordSize = std::max(recordSize, 1);
   if (IsLooseOpen(file) || file.mode == kFileModeMember) {
-    CloseLoose(file);
     const std::string name = file.name;
     ArchiveAssign(file, name);
   }

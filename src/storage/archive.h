@@ -91,8 +91,9 @@ struct ArchiveFile {
   std::unique_ptr<OpenMember> member;
   int64_t loosePosition = 0;  // bytes
   ArchiveFile() = default;
-  ArchiveFile(ArchiveFile&&) = default;
-  ArchiveFile& operator=(ArchiveFile&&) = default;
+  // Moving hands over an open loose file; the source is left cleared.
+  ArchiveFile(ArchiveFile&& other) noexcept;
+  ArchiveFile& operator=(ArchiveFile&& other) noexcept;
   ~ArchiveFile();
 };
 

@@ -204,6 +204,28 @@ TEST_F(ArchiveTest, LooseFilesComeBeforeMembers) {
   SetLooseFilesEnabled(false);
   EXPECT_EQ(Read("scr\\script.sqp").bytes, "member");
   SetLooseFilesEnabled(true);
+
+  // A loose handle reset twice, handed over by moving, read in records of 2 bytes, then closed.
+  ArchiveFile file;
+  ArchiveAssign(file, "SCR\\SCRIPT.SQP");
+  ArchiveReset(file, 2);
+  ArchiveReset(file, 2);
+  EXPECT_EQ(file.mode, kFileModeInput);
+  ArchiveFile moved = std::move(file);
+  EXPECT_EQ(ArchiveFileSize(moved), 2);
+  char out[4] = {};
+  ArchiveSeek(moved, 1);
+  ArchiveBlockRead(moved, out, 1);
+  EXPECT_EQ(ArchiveError, 0);
+  EXPECT_EQ(std::string(out, 2), "os");
+  ArchiveBlockRead(moved, out, 2);
+  EXPECT_EQ(ArchiveError, kIoReadError);  // only one byte left
+  ArchiveClose(moved);
+  EXPECT_EQ(ArchiveError, 0);
+  ArchiveBlockRead(moved, out, 1);
+  EXPECT_EQ(ArchiveError, kIoFileNotOpen);
+  ArchiveBlockRead(file, out, 1);
+  EXPECT_EQ(ArchiveError, kArchiveNotOpen);
 }
 
 TEST_F(ArchiveTest, EdgeCasesGiveTheirErrorCodes) {
