@@ -16,6 +16,7 @@
 #include "storage/archive.h"
 #include "storage/archive_writer.h"
 #include "storage/data_directory.h"
+#include "support/bench_report.h"
 
 namespace glozmu {
 namespace {
@@ -139,42 +140,24 @@ void BM_RandomReadsNoSeekPoints(benchmark::State& state) { RandomReads(state, Ar
 BENCHMARK(BM_RandomReadsSeekPointsEvery256KiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RandomReadsNoSeekPoints)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Prints the comparisons after the table, in CPU time (the build machine is shared; with
-// --benchmark_repetitions the medians are used).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-        times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double engine = times_["BM_EngineWholeMember"], zlib = times_["BM_ZlibRawInflate"];
-    const double indexed = times_["BM_RandomReadsSeekPointsEvery256KiB"],
-                 plain = times_["BM_RandomReadsNoSeekPoints"];
+}  // namespace
+}  // namespace glozmu
+
+int main(int argc, char** argv) {
+  using glozmu::bench::BenchTimes;
+  const int result = glozmu::bench::RunBenchmarks(argc, argv, [](const BenchTimes& t) {
+    // CPU time: the build machine is shared.
+    const double engine = t.Cpu("BM_EngineWholeMember"), zlib = t.Cpu("BM_ZlibRawInflate");
+    const double indexed = t.Cpu("BM_RandomReadsSeekPointsEvery256KiB"),
+                 plain = t.Cpu("BM_RandomReadsNoSeekPoints");
     if (engine > 0 && zlib > 0)
       std::printf("whole 16 MiB member (CPU): engine speed / zlib raw inflate speed = %.3f\n", zlib / engine);
     if (indexed > 0 && plain > 0)
       std::printf(
           "1,000 random 4 KiB reads (CPU): %.1f ms with seek points every 256 KiB, %.1f ms without (%.0fx)\n",
           indexed, plain, plain / indexed);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
-}  // namespace
-}  // namespace glozmu
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  glozmu::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  });
   std::error_code ignored;
   std::filesystem::remove_all(glozmu::Archives().indexed.parent_path(), ignored);
-  return 0;
+  return result;
 }

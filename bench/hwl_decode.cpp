@@ -15,6 +15,7 @@
 #include "image/hwl_encoder.h"
 #include "image/hwl_image.h"
 #include "image/test_pictures.h"
+#include "support/bench_report.h"
 
 namespace glozmu {
 namespace {
@@ -107,35 +108,16 @@ BENCHMARK(BM_EncodeRateDistortion)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// Prints the decode time as a ratio against libpng's after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto hwl = times_["BM_HwlDecodeColour1024/min_time:2.000"];
-    const auto png = times_["BM_PngDecodeColour1024/min_time:2.000"];
-    // CPU time is the steadier figure on a shared machine; both are printed.
-    if (hwl.first > 0 && png.first > 0)
-      std::printf("hwl decode / png decode (1024 x 1024 colour): %.2f real time, %.2f CPU time\n",
-                  hwl.first / png.first, hwl.second / png.second);
-  }
-
- private:
-  std::map<std::string, std::pair<double, double>> times_;  // real, CPU
-};
-
 }  // namespace
 }  // namespace glozmu
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  glozmu::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return glozmu::bench::RunBenchmarks(argc, argv, [](const glozmu::bench::BenchTimes& t) {
+    const double hwlReal = t.Real("BM_HwlDecodeColour1024"), pngReal = t.Real("BM_PngDecodeColour1024");
+    const double hwlCpu = t.Cpu("BM_HwlDecodeColour1024"), pngCpu = t.Cpu("BM_PngDecodeColour1024");
+    // CPU time is the steadier figure on a shared machine; both are printed.
+    if (hwlReal > 0 && pngReal > 0)
+      std::printf("hwl decode / png decode (1024 x 1024 colour): %.2f real time, %.2f CPU time\n",
+                  hwlReal / pngReal, hwlCpu / pngCpu);
+  });
 }
