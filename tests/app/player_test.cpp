@@ -185,9 +185,10 @@ TEST_F(PlayerTest, LauncherStartsTheShowWithItsPreselection) {
   const pid_t child = StartPlayer("--data " + production_.path().string() + " --sound none", err);
   ASSERT_GT(child, 0);
   std::this_thread::sleep_for(std::chrono::seconds(2));
+  // Asked while the launcher holds the display open: an Xvfb without clients may be resetting.
+  const DisplayMode desktop = CurrentDisplayMode();
   testing::PressKey(nullptr, "glOZMU System Launcher", XK_Return);
   EXPECT_EQ(WaitForExit(child), 0);
-  const DisplayMode desktop = CurrentDisplayMode();
   EXPECT_EQ(testing::ReadFileBytes(err),
             std::to_string(desktop.width) + "x" + std::to_string(desktop.height) +
                 ":32: This fullscreen mode is not supported by your video card.\n"
