@@ -117,6 +117,12 @@ TEST_F(PlayerTest, MissingProductionOrMusicIsReported) {
   EXPECT_NE(err.find("no production in " + empty.path().string()), std::string::npos) << err;
   EXPECT_NE(err.find("velkarin.dat"), std::string::npos) << err;
 
+  // No launcher window without a display: its message, then the end.
+  EXPECT_EQ(testing::RunCommand("env -u DISPLAY -u GLOZMU_MESSAGES " + kPlayer + " --data " +
+                                production_.path().string() + " 2> " + (scratch_.path() / "e").string()),
+            0);
+  EXPECT_EQ(testing::ReadFileBytes(scratch_.path() / "e"), "Warning: Launcher: WinCreate failed.\n");
+
   std::filesystem::remove(production_.path() / "halcyra.mp3");
   EXPECT_EQ(Play("--no-launcher --window 64x48 --sound none", &err), 0);
   EXPECT_EQ(err, "FMOD Error: Couldn't load halcyra.mp3!\n");
