@@ -78,6 +78,8 @@ void EndProgram(int code) {
 void InstallExitSignalHandlers() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) Install(signal, OnTerminationSignal, SA_RESTART);
   Install(SIGALRM, OnLateTermination, 0);
+  // A reader that goes away (ffmpeg on a capture pipe) must give a write error, not a silent death.
+  Install(SIGPIPE, SIG_IGN, 0);
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
     Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
 }

@@ -85,6 +85,14 @@ TEST_F(PlayerTest, CaptureDrawsEachFrameOnceAndTheSameEveryTime) {
   const std::string raw = (scratch_.path() / "raw").string();
   ASSERT_EQ(Play("--window 64x48 --capture - --frames 28:40", &err, raw), 0) << err;
   EXPECT_EQ(testing::ReadFileBytes(raw).size(), 3u * 64 * 48 * 3);  // the show ends at frame 30
+  // A reader that stops early is a write error with its message, not a death by SIGPIPE.
+  const auto status = scratch_.path() / "status";
+  const auto errFile = scratch_.path() / "pipe-err";
+  testing::RunCommand("(GLOZMU_MESSAGES=stderr:no " + kPlayer + " --data " + production_.path().string() +
+                      " --window 64x48 --capture - --frames 1:30 2> " + errFile.string() + "; echo $? > " +
+                      status.string() + ") | head -c 10 > /dev/null");
+  EXPECT_EQ(testing::ReadFileBytes(status), "1\n");
+  EXPECT_NE(testing::ReadFileBytes(errFile).find("cannot write frame"), std::string::npos);
 }
 
 TEST_F(PlayerTest, StartTimeRules) {
