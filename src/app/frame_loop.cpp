@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "app/capture.h"
+#include "app/loading.h"
+#include "app/overlay.h"
 #include "app/program.h"
 #include "image/texture.h"
 #include "platform/exit_actions.h"
@@ -19,6 +21,7 @@
 #include "platform/sound.h"
 #include "storage/archive.h"
 #include "storage/data_directory.h"
+#include "timeline/executor.h"
 
 namespace glozmu {
 namespace {
@@ -76,37 +79,6 @@ void PrintFrameStats() {
                "on the clock\n",
                static_cast<long long>(frameStats.drawn), static_cast<long long>(frameStats.skipped),
                frameStats.workSeconds * 1000 / frames, frameStats.waitSeconds * 1000 / frames);
-}
-
-// Staged loading comes with its own module; until then loading ends on the first call with what
-// its last step does: project in, start time applied, soundtrack started in sync.
-void FinishLoadingAtOnce() {
-  StopAllModules();
-  FreeSoundModule(loadingModule);
-  loadingModule = nullptr;
-  if (letterbox) {
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-  }
-  LoadSequencerProject("scr\\script.sqp", showProject);
-  if (runOptions.startSeconds) {
-    showProject.startFrame = SecondsToFrames(*runOptions.startSeconds);
-    if (showProject.startFrame >= showProject.endFrame || showProject.startFrame < 0)
-      showProject.startFrame = 0;
-  }
-  if (runOptions.capture) {
-    // The show draws the frames after its start frame.
-    if (runOptions.framesGiven) showProject.startFrame = runOptions.firstFrame - 1;
-    captureLastFrame = runOptions.framesGiven ? runOptions.lastFrame : showProject.endFrame;
-  }
-  StartMusic();
-  RegisterExitAction(CloseSound);
-  currentFrame = showProject.startFrame;
-  fpsStartMs = FrameClock::Ms(showProject.startFrame);
-  statusText = "thinking!";
-  SyncStreamTo(fpsStartMs);
-  loadingActive = false;
 }
 
 // Reads the clock until the frame number has grown past the one drawn last (steps 2 to 5).
@@ -186,6 +158,21 @@ void SyncStreamTo(int32_t ms) {
   }
 }
 
+void SetLoadingModuleVolume(int32_t volume) { SetModuleVolume(loadingModule, volume); }
+
+void StopLoadingModule() {
+  StopAllModules();
+  FreeSoundModule(loadingModule);
+  loadingModule = nullptr;
+}
+
+void ApplyCaptureRange() {
+  if (!runOptions.capture) return;
+  // The show draws the frames after its start frame.
+  if (runOptions.framesGiven) showProject.startFrame = runOptions.firstFrame - 1;
+  captureLastFrame = runOptions.framesGiven ? runOptions.lastFrame : showProject.endFrame;
+}
+
 void CloseSound() {
   CloseSoundStream(stream);
   stream = nullptr;
@@ -195,8 +182,8 @@ void CloseSound() {
 void OpenShowData() {
   OpenArchive(MusicPath("velkarin.dat").string());
   // Only picture 0 exists; the name is built as the data has always named it.
-  loadingTextures[0] = CreateTextureFromHwl("loader\\" + std::to_string(0) + ".hwl", GL_RGBA, glCaps.plainFilter,
-                                            GL_REPEAT, 255, false, false);
+  loadingTextures[0] = CreateTextureFromHwl("loader\\" + std::to_string(0) + ".hwl", GL_RGBA,
+                                            glCaps.plainFilter, GL_REPEAT, 255, false, false);
 }
 
 void DisplayFrame() {
@@ -205,7 +192,7 @@ void DisplayFrame() {
     // A bad number in the data ends loading with the engine's conversion error; it must not
     // unwind through GLUT.
     try {
-      FinishLoadingAtOnce();
+      LoadingStep();
     } catch (const ConversionError& error) {
       std::fprintf(stderr, "glozmu: %s\n", DescribeConversionError(error).c_str());
       EndProgram(1);
@@ -225,7 +212,7 @@ void DisplayFrame() {
   if (currentFrame > previousFrame + 1) frameStats.skipped += currentFrame - previousFrame - 1;
 
   SmoothSpectrum(SpectrumBands());
-  // The timeline executor draws layers 0 to 63 here once it exists.
+  TimelineExecutor(showProject, currentFrame, previousFrame, true, 0, 63);
 
   if (settings.reshapePending) {
     barClearFrames = 4;
@@ -233,8 +220,9 @@ void DisplayFrame() {
   }
   const int width = glutGet(GLUT_WINDOW_WIDTH);
   const int height = glutGet(GLUT_WINDOW_HEIGHT);
-  if (!overlayVisible) {
-    // (The statistics overlay draws itself here when it is shown.)
+  if (overlayVisible) {
+    DrawOverlay(ms);
+  } else {
     fpsStartMs = ms;
     if (barClearFrames > 0 && letterbox) {
       ClearLetterboxBars(width, height);

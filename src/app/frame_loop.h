@@ -33,6 +33,12 @@ void SyncStreamTo(int32_t ms);
 // Exit action: closes the stream, then the sound system.
 void CloseSound();
 
+// The loading module: its master volume while loading fades it, and its end.
+void SetLoadingModuleVolume(int32_t volume);
+void StopLoadingModule();
+// Capture draws the frames asked for: the start frame moves to just before the first.
+void ApplyCaptureRange();
+
 // Opens the archive and makes the loading picture (start-up steps 8 and 9).
 void OpenShowData();
 

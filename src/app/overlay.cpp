@@ -1,0 +1,103 @@
+#include "app/overlay.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/frame_loop.h"
+#include "app/program.h"
+#include "platform/gl_caps.h"
+#include "platform/rounding.h"
+#include "render/draw_counters.h"
+#include "render/unit_square.h"
+
+namespace glozmu {
+namespace {
+
+// The scene table arrives with the scene loaders; until then there are none.
+constexpr int32_t kSceneCount = 0;
+
+constexpr float kOverlayScale = 0.00018f;
+
+std::string TwoDecimals(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+void OverlayLine(float y, const std::string& text) {
+  DrawText(text, 0.01f, y, kOverlayScale, kOverlayScale, 1.0f, 1.0f, 1.0f);
+}
+
+// The line, then the counter starts again.
+void CounterLine(float y, const char* label, int32_t& counter) {
+  OverlayLine(y, label + std::to_string(counter));
+  counter = 0;
+}
+
+}  // namespace
+
+void DrawText(std::string_view text, float x, float y, float scaleX, float scaleY, float red, float green,
+              float blue) {
+  const GLboolean lighting = glIsEnabled(GL_LIGHTING);
+  const GLboolean texturing = glIsEnabled(GL_TEXTURE_2D);
+  GLint matrixMode = GL_MODELVIEW;
+  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  GLfloat colour[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glColor3f(red, green, blue);
+  PushUnitSquare();
+  glTranslatef(x, y, 0.0f);
+  glScalef(scaleX, scaleY, 1.0f);
+  for (const char c : text) glutStrokeCharacter(GLUT_STROKE_ROMAN, static_cast<unsigned char>(c));
+  PopUnitSquare();
+
+  glColor4fv(colour);
+  glMatrixMode(static_cast<GLenum>(matrixMode));
+  if (lighting) glEnable(GL_LIGHTING);
+  if (texturing) glEnable(GL_TEXTURE_2D);
+}
+
+void DrawOverlay(int32_t ms) {
+  const int width = glutGet(GLUT_WINDOW_WIDTH);
+  const int height = glutGet(GLUT_WINDOW_HEIGHT);
+  const int bar = static_cast<int>(RoundHalfEven(0.2 * height));
+  if (letterbox) {
+    glScissor(0, 0, width, bar);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glScissor(0, bar, width, static_cast<int>(RoundHalfEven(0.6 * height)));
+    glDisable(GL_SCISSOR_TEST);
+  }
+  glEnable(GL_LINE_SMOOTH);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  OverlayLine(0.29f, "time" + std::to_string(ms) + "/" + std::to_string(streamLengthMs));
+  OverlayLine(0.25f, "scenes" + std::to_string(kSceneCount));
+  OverlayLine(0.21f, "maxtexsize" + std::to_string(glCaps.maxTextureSize));
+  CounterLine(0.17f, "objpolys", polygonCounter);
+  CounterLine(0.13f, "parsys", particleSystemCounter);
+  CounterLine(0.09f, "objs", objectCounter);
+
+  const int64_t elapsed = int64_t(ms) - FrameClock::Ms(showProject.startFrame);
+  OverlayLine(0.01f, "avfps" + (elapsed != 0 ? TwoDecimals(double(framesDrawn) * 1000 / double(elapsed))
+                                             : std::string("thinking!")));
+  ++fpsFrames;
+  if (int64_t(fpsStartMs) + 1000 < ms && ms != fpsStartMs) {
+    statusText = TwoDecimals(double(fpsFrames) * 1000 / double(int64_t(ms) - fpsStartMs));
+    fpsStartMs = ms;
+    fpsFrames = 0;
+  }
+  OverlayLine(0.05f, "fps" + statusText);
+
+  glDisable(GL_LINE_SMOOTH);
+  glDisable(GL_BLEND);
+  if (letterbox) glEnable(GL_SCISSOR_TEST);
+}
+
+}  // namespace glozmu

@@ -1,0 +1,158 @@
+// The GL fixture show (tests/fixtures/gl-show) played by the real player: the project is built from
+// its JSON description by glozmu-sqp and the soundtrack is a real MP3, both made here. Frames come
+// from --capture as raw RGB, top row first.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/music_fixture.h"
+#include "support/temp_dir.h"
+
+namespace glozmu {
+namespace {
+
+const std::string kPlayer = std::string(GLOZMU_BINARY_DIR) + "/glozmu";
+const std::string kProjectTool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp";
+const std::filesystem::path kFixture = std::filesystem::path(GLOZMU_SOURCE_DIR) / "tests/fixtures/gl-show";
+
+struct Rgb {
+  int r, g, b;
+};
+
+// Captured frames of one size; frame numbers as the player draws them.
+struct Frames {
+  std::string bytes;
+  int width = 0, height = 0, first = 0;
+
+  // (x, y) with y counted from the bottom, as OpenGL does.
+  Rgb At(int frame, int x, int y) const {
+    const size_t offset = (size_t(frame - first) * width * height + size_t(height - 1 - y) * width + x) * 3;
+    if (offset + 3 > bytes.size()) return {-1, -1, -1};
+    return {uint8_t(bytes[offset]), uint8_t(bytes[offset + 1]), uint8_t(bytes[offset + 2])};
+  }
+};
+
+::testing::AssertionResult Near(const Rgb& got, const Rgb& want, int frame, int x, int y) {
+  if (std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "frame " << frame << " at (" << x << ", " << y << "): got " << got.r << "," << got.g << ","
+         << got.b << " want " << want.r << "," << want.g << "," << want.b;
+}
+
+class GlShowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
+    std::filesystem::create_directories(show_.path() / "scr");
+    std::filesystem::copy_file(kFixture / "scr/script_quince.ini", show_.path() / "scr/script_quince.ini");
+    ASSERT_EQ(testing::RunCommand(kProjectTool + " build " + (kFixture / "show.json").string() + " " +
+                                  (show_.path() / "scr/script.sqp").string()),
+              0);
+    // Three seconds of show, a little more of music.
+    show_.Write("halcyra.mp3", testing::EncodeMp3(testing::SineWave(330, 0.4, int(3.5 * 44100))));
+    show_.Write("sarvinto#22.mod", testing::TinyModule());
+  }
+
+  int Play(const std::string& options, std::string* err, const std::string& out = "/dev/null") {
+    const std::string errFile = (scratch_.path() / "stderr").string();
+    const int status =
+        testing::RunCommand("GLOZMU_MESSAGES=stderr:no " + kPlayer + " --data " + show_.path().string() +
+                            " " + options + " > " + out + " 2> " + errFile);
+    *err = testing::ReadFileBytes(errFile);
+    return status;
+  }
+
+  Frames Capture(int width, int height, int first, int last) {
+    const std::string raw = (scratch_.path() / "frames.rgb").string();
+    std::string err;
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    EXPECT_EQ(Play("--window " + size + " --capture - --frames " + std::to_string(first) + ":" +
+                       std::to_string(last),
+                   &err, raw),
+              0)
+        << err;
+    return {testing::ReadFileBytes(raw), width, height, first};
+  }
+
+  testing::TempDir show_;
+  testing::TempDir scratch_;
+};
+
+constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0},
+    kMagenta{255, 0, 255}, kDarkBlue{0, 0, 128};
+
+TEST_F(GlShowTest, CapturedFramesShowWhatTheClipsDraw) {
+  // 200 x 150: the picture is rows 30..119, the bars below and above it.
+  const Frames frames = Capture(200, 150, 1, 180);
+  ASSERT_EQ(frames.bytes.size(), size_t(180) * 200 * 150 * 3);
+  const struct {
+    int firstFrame, lastFrame, x, y;
+    Rgb want;
+  } checks[] = {
+      // Full-screen colour in the middle 60 %, black bars.
+      {1, 29, 100, 75, kRed},
+      {1, 29, 100, 10, kBlack},
+      {1, 29, 100, 140, kBlack},
+      {1, 29, 100, 30, kRed},
+      {1, 29, 100, 119, kRed},
+      // Sub-viewport (50, 38, 100, 75) over a blue picture.
+      {30, 59, 100, 75, kGreen},
+      {30, 59, 49, 75, kBlue},
+      {30, 59, 50, 75, kGreen},
+      {30, 59, 149, 75, kGreen},
+      {30, 59, 150, 75, kBlue},
+      {30, 59, 100, 37, kBlue},
+      {30, 59, 100, 38, kGreen},
+      // Two tracks on one layer, in project order: (0.5, 0, 0) + (0, 0.25, 0), then times 0.5.
+      {60, 89, 100, 75, {64, 32, 0}},
+      {60, 89, 100, 10, kBlack},
+      // A stencil mask in the middle box keeps the yellow out of it.
+      {90, 119, 100, 75, kBlack},
+      {90, 119, 20, 75, kYellow},
+      {90, 119, 180, 100, kYellow},
+      // The grab renders layer 64 into the lower-left 64 x 64 once, on its first frame.
+      {120, 120, 20, 45, kMagenta},
+      {120, 120, 100, 75, kDarkBlue},
+      {121, 180, 20, 45, kDarkBlue},
+      {121, 180, 100, 75, kDarkBlue},
+  };
+  for (const auto& check : checks)
+    for (int frame = check.firstFrame; frame <= check.lastFrame; ++frame)
+      EXPECT_TRUE(Near(frames.At(frame, check.x, check.y), check.want, frame, check.x, check.y));
+  // Layer 64 draws only inside the grab's range.
+  for (int frame = 1; frame <= 180; ++frame) {
+    if (frame == 120) continue;
+    for (int y = 30; y < 120; y += 7)
+      for (int x = 0; x < 200; x += 9) {
+        const Rgb pixel = frames.At(frame, x, y);
+        ASSERT_FALSE(pixel.r > 200 && pixel.g < 50 && pixel.b > 200)
+            << "frame " << frame << " " << x << "," << y;
+      }
+  }
+}
+
+TEST_F(GlShowTest, ViewportOfAQuarterOnEightHundredBySixHundred) {
+  // (-0.25, -0.25, -0.5, -0.5) of 800 x 600 is the viewport (200, 150, 400, 300).
+  const Frames frames = Capture(800, 600, 45, 45);
+  const struct {
+    int x, y;
+    Rgb want;
+  } checks[] = {{199, 300, kBlue},  {200, 300, kGreen}, {599, 300, kGreen}, {600, 300, kBlue},
+                {400, 149, kBlue},  {400, 150, kGreen}, {400, 449, kGreen}, {400, 450, kBlue},
+                {400, 100, kBlack}, {400, 500, kBlack}};
+  for (const auto& check : checks)
+    EXPECT_TRUE(Near(frames.At(45, check.x, check.y), check.want, 45, check.x, check.y));
+}
+
+TEST_F(GlShowTest, PlaysInRealTimeToTheEnd) {
+  // Loading screen, then three seconds of show on the silent output's clock.
+  std::string err;
+  EXPECT_EQ(Play("--no-launcher --window 320x240 --sound none --stats", &err), 0) << err;
+  EXPECT_NE(err.find("frames drawn"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace glozmu
