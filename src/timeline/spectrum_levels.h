@@ -5,9 +5,9 @@
 
 #include <array>
 
-namespace glozmu {
+#include "platform/sound.h"  // kSpectrumBands: one band a level
 
-constexpr int kSpectrumBands = 512;
+namespace glozmu {
 
 inline std::array<float, kSpectrumBands> SpectrumLevels{};
 
