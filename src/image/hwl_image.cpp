@@ -381,6 +381,7 @@ HwlImage DecodeHwlImage(std::string_view name) {
   std::string error;
   HwlImage image = DecodeHwlImage(bytes, &error);
   if (opened) CloseMemoryFile(file);
+  if (bytes.empty()) error = "missing or empty file";
   if (!error.empty())
     std::fprintf(stderr, "glozmu: image %.*s: %s; using an empty image\n", int(name.size()), name.data(),
                  error.c_str());

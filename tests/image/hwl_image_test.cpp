@@ -268,6 +268,7 @@ TEST(HwlDecode, FilesAreReadThroughTheMemoryFilesAndRefusalsNamed) {
     const std::string warning = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(image.empty()) << name;
     EXPECT_NE(warning.find(name), std::string::npos) << warning;
+    EXPECT_EQ(warning.find("missing") != std::string::npos, std::string(name) == "IMG\\MISSING.HWL") << warning;
   }
   SetDataDirectory(".");
 }
