@@ -36,11 +36,7 @@ class LoadingScreenTest : public testing::GlTest {
     for (int y = 1; y < 3; ++y)
       for (int x = 1; x < 3; ++x)
         for (int c = 0; c < 4; ++c) texels[(y * 4 + x) * 4 + c] = 255;
-    glGenTextures(1, &loadingTextures[0]);
-    glBindTexture(GL_TEXTURE_2D, loadingTextures[0]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    loadingTextures[0] = testing::MakeTexture(4, 4, texels);
   }
 
   void TearDown() override {

@@ -75,21 +75,9 @@ class TextureUpdatesTest : public testing::GlTest {
  protected:
   void TearDown() override { glCaps.maxTextureSize = 2048; }
 
-  GLuint BlackTexture(int size) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    std::vector<uint8_t> black(size_t(size) * size * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
-    return texture;
-  }
-
-  // Number of red texels per row 0 and column 0 counts of the texture.
+  // Red texels along the first row and along the first column.
   std::pair<int, int> RedExtent(GLuint texture, int size) {
-    std::vector<uint8_t> texels(size_t(size) * size * 4);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const auto texels = testing::ReadTexture(texture, size, size);
     int across = 0, up = 0;
     for (int i = 0; i < size; ++i) {
       across += texels[size_t(i) * 4] == 255;
@@ -101,13 +89,13 @@ class TextureUpdatesTest : public testing::GlTest {
 
 TEST_F(TextureUpdatesTest, RectanglesAreLimitedToTheTextureSize) {
   glCaps.maxTextureSize = 4;
-  const GLuint copied = BlackTexture(8);
+  const GLuint copied = testing::MakeTexture(8, 8);
   glClearColor(1, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   CopyScreenToTexture(0, 0, 8, 6, copied);
   EXPECT_EQ(RedExtent(copied, 8), std::make_pair(4, 4));
 
-  const GLuint uploaded = BlackTexture(8);
+  const GLuint uploaded = testing::MakeTexture(8, 8);
   const std::vector<uint32_t> red(8 * 8, Pixel(255, 0, 0, 255));
   UploadTextureRect(red.data(), 8, 3, uploaded);
   EXPECT_EQ(RedExtent(uploaded, 8), std::make_pair(4, 3));
@@ -116,7 +104,7 @@ TEST_F(TextureUpdatesTest, RectanglesAreLimitedToTheTextureSize) {
 }
 
 TEST_F(TextureUpdatesTest, ScreenRectangleLandsAtTheSameOffset) {
-  const GLuint texture = BlackTexture(16);
+  const GLuint texture = testing::MakeTexture(16, 16);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_SCISSOR_TEST);
@@ -125,8 +113,7 @@ TEST_F(TextureUpdatesTest, ScreenRectangleLandsAtTheSameOffset) {
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   CopyScreenToTexture(4, 6, 8, 8, texture);
-  std::vector<uint8_t> texels(16 * 16 * 4);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  const auto texels = testing::ReadTexture(texture, 16, 16);
   EXPECT_EQ(texels[(6 * 16 + 4) * 4], 255);
   EXPECT_EQ(texels[(7 * 16 + 5) * 4], 255);
   EXPECT_EQ(texels[(8 * 16 + 6) * 4], 0);

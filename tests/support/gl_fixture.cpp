@@ -46,4 +46,25 @@ std::vector<uint8_t> ReadPixels(int x, int y, int width, int height) {
   return pixels;
 }
 
+GLuint MakeTexture(int width, int height, const std::vector<uint8_t>& rgba) {
+  std::vector<uint8_t> texels = rgba;
+  texels.resize(static_cast<size_t>(width) * height * 4, 0);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return texture;
+}
+
+std::vector<uint8_t> ReadTexture(GLuint texture, int width, int height) {
+  std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 4);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return texels;
+}
+
 }  // namespace glozmu::testing

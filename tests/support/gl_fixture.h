@@ -26,4 +26,9 @@ class GlTest : public ::testing::Test {
 // RGBA bytes of the back buffer's rectangle, bottom row first (as glReadPixels returns them).
 std::vector<uint8_t> ReadPixels(int x, int y, int width, int height);
 
+// A 2D RGBA texture of that size with nearest filtering, black unless texels are given; and its
+// level 0 back as RGBA bytes, bottom row first.
+GLuint MakeTexture(int width, int height, const std::vector<uint8_t>& rgba = {});
+std::vector<uint8_t> ReadTexture(GLuint texture, int width, int height);
+
 }  // namespace glozmu::testing

@@ -99,20 +99,8 @@ class ExecutorTest : public testing::GlTest {
     TimelineExecutor(project, frame, frame, topLevel, 0, 63);
   }
 
-  GLuint MakeTexture(int size) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    std::vector<uint8_t> black(size_t(size) * size * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
-    return texture;
-  }
-
   std::array<int, 3> TexelAt(GLuint texture, int size, int x, int y) {
-    std::vector<uint8_t> texels(size_t(size) * size * 4);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const auto texels = testing::ReadTexture(texture, size, size);
     const size_t i = (size_t(y) * size + x) * 4;
     return {texels[i], texels[i + 1], texels[i + 2]};
   }
@@ -388,7 +376,7 @@ TEST_F(ExecutorTest, ViewportFractionsLimitsAndRestore) {
 }
 
 TEST_F(ExecutorTest, GrabWithAConstantTimeRendersItsLayersOnce) {
-  const GLuint canvas = MakeTexture(64);
+  const GLuint canvas = testing::MakeTexture(64, 64);
   AddMaterial({"CANVAS", false, canvas});
   // Layer 64 is magenta up to frame 20 and green after; the grab asks for frame 15 (0.25 s).
   SequencerProject project = MakeProject({
@@ -415,8 +403,8 @@ TEST_F(ExecutorTest, GrabWithAConstantTimeRendersItsLayersOnce) {
 }
 
 TEST_F(ExecutorTest, PlainGrabCopiesTheScreenIntoTheNamedMaterial) {
-  const GLuint first = MakeTexture(64);
-  const GLuint second = MakeTexture(64);
+  const GLuint first = testing::MakeTexture(64, 64);
+  const GLuint second = testing::MakeTexture(64, 64);
   AddMaterial({"CANVAS", false, first});
   AddMaterial({"CANVAS2", false, second});
   // An unknown name keeps the previous target; the grab's NAME is not the name text of STATE.
