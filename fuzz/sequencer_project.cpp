@@ -6,7 +6,7 @@
 
 #include "timeline/parameter_curves.h"
 #include "timeline/sequencer_project.h"
-#include "timeline/spectrum_levels.h"
+#include "timeline/smoothed_spectrum.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glozmu;

@@ -1,7 +1,7 @@
 // Kept apart from the sound layer's header, whose band count shares its name with the levels'.
 #include "app/frame_loop.h"
 #include "platform/rounding.h"
-#include "timeline/spectrum_levels.h"
+#include "timeline/smoothed_spectrum.h"
 
 namespace glozmu {
 

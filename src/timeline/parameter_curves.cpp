@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/rounding.h"
-#include "timeline/spectrum_levels.h"
+#include "timeline/smoothed_spectrum.h"
 
 namespace glozmu {
 namespace {

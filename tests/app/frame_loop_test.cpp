@@ -10,7 +10,7 @@
 #include "platform/gl_caps.h"
 #include "platform/settings.h"
 #include "support/gl_fixture.h"
-#include "timeline/spectrum_levels.h"
+#include "timeline/smoothed_spectrum.h"
 
 namespace glozmu {
 namespace {

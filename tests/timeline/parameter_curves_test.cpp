@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "timeline/parameter_curves.h"
-#include "timeline/spectrum_levels.h"
+#include "timeline/smoothed_spectrum.h"
 
 namespace glozmu {
 namespace {
