@@ -3,6 +3,7 @@
 // from --capture as raw RGB, top row first.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -151,7 +152,14 @@ TEST_F(GlShowTest, PlaysInRealTimeToTheEnd) {
   // Loading screen, then three seconds of show on the silent output's clock.
   std::string err;
   EXPECT_EQ(Play("--no-launcher --window 320x240 --sound none --stats", &err), 0) << err;
-  EXPECT_NE(err.find("frames drawn"), std::string::npos) << err;
+  long long drawn = 0, skipped = 0;
+  const size_t at = err.rfind("glozmu: ", err.find(" frames drawn"));
+  ASSERT_NE(at, std::string::npos) << err;
+  ASSERT_EQ(std::sscanf(err.c_str() + at, "glozmu: %lld frames drawn, %lld skipped", &drawn, &skipped), 2)
+      << err;
+  // Every frame of the show from 1 to 180 came, drawn or skipped; none twice.
+  EXPECT_EQ(drawn + skipped, 180) << err;
+  EXPECT_GT(drawn, 100) << err;
 }
 
 }  // namespace
