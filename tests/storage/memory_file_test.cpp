@@ -6,29 +6,20 @@
 
 #include "storage/data_directory.h"
 #include "storage/memory_file.h"
-#include "support/temp_dir.h"
+#include "support/data_dir.h"
 
 namespace glozmu {
 namespace {
 
 using glozmu::testing::TempDir;
 
-class MemoryFileTest : public ::testing::Test {
+class MemoryFileTest : public testing::DataDirTest {
  protected:
-  void SetUp() override {
-    SetDataDirectory(dir.path());
-    InitMemoryFiles();
-  }
-  void TearDown() override {
-    FreeMemoryFiles();
-    SetDataDirectory(".");
-  }
   std::string ReadAll(MemoryFile& file) {
     std::string bytes(size_t(file.end - file.position), '\0');
     ReadMemoryFile(file, bytes.data(), int32_t(bytes.size()));
     return bytes;
   }
-  TempDir dir;
 };
 
 TEST_F(MemoryFileTest, LooseNamesResolveCaseInsensitivelyBelowTheDataDirectory) {

@@ -3,22 +3,14 @@
 #include "sqp_bytes.h"
 #include "storage/data_directory.h"
 #include "storage/memory_file.h"
-#include "support/temp_dir.h"
+#include "support/data_dir.h"
 #include "timeline/sequencer_project.h"
 
 namespace glozmu {
 namespace {
 
-class ProjectFile : public ::testing::Test {
+class ProjectFile : public testing::DataDirTest {
  protected:
-  void SetUp() override {
-    SetDataDirectory(dir.path());
-    InitMemoryFiles();
-  }
-  void TearDown() override {
-    FreeMemoryFiles();
-    SetDataDirectory(".");
-  }
   // The slot the loader used is free again: the next file goes to the first slot.
   void ExpectSlotsFree() {
     MemoryFile next;
@@ -26,7 +18,6 @@ class ProjectFile : public ::testing::Test {
     EXPECT_EQ(next.position, 0);
     CloseMemoryFile(next);
   }
-  testing::TempDir dir;
 };
 
 TEST_F(ProjectFile, LoadsThroughAMemoryFileAndClosesIt) {
