@@ -402,6 +402,19 @@ TEST_F(ExecutorTest, GrabWithAConstantTimeRendersItsLayersOnce) {
   EXPECT_EQ(project.tracks[2].clips[0].params[3].value, 10.0f);
 }
 
+TEST_F(ExecutorTest, HugeGrabRangeOnlyWalksTheLayersInUse) {
+  const GLuint canvas = testing::MakeTexture(16, 16);
+  AddMaterial({"CANVAS", false, canvas});
+  SequencerProject project = MakeProject({
+      MakeTrack(200, 0, 20, {Poly(1, 0, 1)}),
+      MakeTrack(2, 0, 20,
+                {GlClip("GRAB", {Text("NAME", "CANVAS"), Number("X", 16), Number("Y", 16),
+                                 Number("TIMEPOS", 50), Number("RANGE1", -2e9f), Number("RANGE2", 2e9f)})}),
+  });
+  Run(project, 5);
+  EXPECT_EQ(TexelAt(canvas, 16, 3, 3), kMagenta);
+}
+
 TEST_F(ExecutorTest, PlainGrabCopiesTheScreenIntoTheNamedMaterial) {
   const GLuint first = testing::MakeTexture(64, 64);
   const GLuint second = testing::MakeTexture(64, 64);
