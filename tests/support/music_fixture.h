@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "music/mp3_encoder.h"
+
 namespace glozmu::testing {
 
-struct Mp3Options {
-  int channels = 2;
-  int rate = 44100;
-  int kbps = 128;    // constant bit rate
-  bool vbr = false;  // variable bit rate instead
-};
-
-// `samples` are interleaved, full scale at +-1.
-std::string EncodeMp3(std::span<const float> samples, const Mp3Options& options = {});
+// Encoded by the music builder's encoder.
+using glozmu::EncodeMp3;
+using glozmu::Mp3Options;
 
 // A ProTracker "M.K." module: one looped 32-byte square-wave sample (about 259 Hz) struck once by
 // one pattern on two channels of opposite sides, so it sounds on both until the song repeats.
