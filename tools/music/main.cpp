@@ -43,7 +43,7 @@ A score is a text file, one statement a line; a word that starts with '#' starts
 
 A note sounds from its step to the next note or note off of its row or to the pattern's end,
 then fades over its release. A pattern is as long as its longest row (at most 64 steps);
-shorter rows rest at the end. At most 16 voices, 64 patterns and 128 song entries. The song
+shorter rows are filled with ".". At most 16 voices, 64 patterns and 128 song entries. The song
 lasts (steps played) * 60 / (tempo * steps per beat) seconds, at most 600.
 
   tempo 128

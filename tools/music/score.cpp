@@ -218,7 +218,7 @@ Score ParseScore(std::string_view text) {
     message << "the song lasts " << seconds << " s, more than " << kMaxSongSeconds;
     throw ScoreError(0, message.str());
   }
-  // Short rows rest until the pattern's end.
+  // Short rows go on as they are (".") to the pattern's end.
   for (Pattern& pattern : score.patterns)
     for (std::vector<Step>& row : pattern.rows) row.resize(pattern.steps);
   return score;
