@@ -29,6 +29,8 @@ hat  . . x . . . x . . . x .
 bass C2 . C2 . G1 . A#1 . C2 . . -
 pattern B
 lead C5 . E5 . G5 . . . - . . . C7 . Bb0 .
+pattern unused
+lead C4
 song A B
 )";
 
@@ -88,6 +90,11 @@ TEST(MusicBuilder, ModuleLoadsWithTempoAndPatternEnds) {
   EXPECT_EQ(cell(1, 0, 3), std::string("\0\xD6\x40\0", 4));
   EXPECT_EQ(cell(1, 12, 3), std::string("\0\xD6\x40\0", 4));
   EXPECT_EQ(cell(1, 14, 3), std::string("\x01\xE0\x40\0", 4));  // A#-1
+  // Only the patterns the song plays are written: the samples follow them.
+  size_t sampleBytes = 0;
+  for (int i = 0; i < 31; ++i)
+    sampleBytes += (uint8_t(mod[42 + i * 30]) * 256 + uint8_t(mod[43 + i * 30])) * 2;
+  EXPECT_EQ(mod.size(), 1084 + 2 * 1024 + sampleBytes);
   std::vector<uint8_t> bytes(mod.begin(), mod.end());
   SoundModule* module = LoadSoundModuleFromMemory(bytes);
   EXPECT_NE(module, nullptr);

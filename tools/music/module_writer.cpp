@@ -45,7 +45,13 @@ std::string WriteModule(const Module& module) {
   out[951] = char(127);
   for (size_t i = 0; i < orders; ++i) out[952 + i] = char(module.order[i]);
   out.replace(1080, 4, "M.K.");
-  for (const ModulePattern& pattern : module.patterns) {
+  // Players count the patterns from the highest one the order names: exactly those are written
+  // (missing ones empty), or the samples would be read from the wrong place.
+  size_t patternCount = 0;
+  for (size_t i = 0; i < orders; ++i) patternCount = std::max<size_t>(patternCount, module.order[i] + 1);
+  const ModulePattern empty;
+  for (size_t p = 0; p < patternCount; ++p) {
+    const ModulePattern& pattern = p < module.patterns.size() ? module.patterns[p] : empty;
     for (const auto& row : pattern.rows) {
       for (const ModuleCell& cell : row) {
         const int sample = std::clamp(cell.sample, 0, 31);

@@ -34,7 +34,8 @@ struct Module {
   std::vector<uint8_t> order;  // pattern numbers, 1..128 entries
 };
 
-// The file's bytes; samples beyond 31 and orders beyond 128 are not written.
+// The file's bytes; samples beyond 31 and orders beyond 128 are not written, nor patterns above the
+// highest one the order plays.
 std::string WriteModule(const Module& module);
 
 // Period of a note in the three ProTracker octaves (octave 1..3, semitone 0..11 from C).
