@@ -112,8 +112,17 @@ int32_t WaitForNextFrame() {
       return ms;
     }
     if (timedOut) FailSync();
-    // The capture clock only moves when told: one frame at a time, each drawn exactly once.
-    if (runOptions.capture) SeekStreamMs(stream, FrameClock::Ms(previousFrame + 1));
+    // The capture clock only moves when told: one frame at a time, each drawn exactly once. Past
+    // the music's end there is no clock left: the capture ends there like the show would.
+    if (runOptions.capture) {
+      const int32_t nextMs = FrameClock::Ms(previousFrame + 1);
+      if (nextMs > streamLengthMs) {
+        std::fprintf(stderr, "glozmu: the music ends before frame %d; capture stops at frame %d\n",
+                     previousFrame + 1, previousFrame);
+        EndProgram(0);
+      }
+      SeekStreamMs(stream, nextMs);
+    }
     CheckTerminationRequest();
   }
 }

@@ -148,6 +148,17 @@ TEST_F(GlShowTest, ViewportOfAQuarterOnEightHundredBySixHundred) {
     EXPECT_TRUE(Near(frames.At(45, check.x, check.y), check.want, 45, check.x, check.y));
 }
 
+TEST_F(GlShowTest, CaptureStopsWhereTheMusicEnds) {
+  // Two seconds of music (frames up to 120) under three seconds of show.
+  show_.Write("halcyra.mp3", testing::EncodeMp3(testing::SineWave(330, 0.4, 2 * 44100)));
+  const std::string raw = (scratch_.path() / "frames.rgb").string();
+  std::string err;
+  EXPECT_EQ(Play("--window 64x48 --capture - --frames 100:170", &err, raw), 0) << err;
+  EXPECT_EQ(testing::ReadFileBytes(raw).size(), 21u * 64 * 48 * 3) << err;
+  EXPECT_NE(err.find("capture stops at frame 120"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Couldn't get time synced"), std::string::npos) << err;
+}
+
 TEST_F(GlShowTest, PlaysInRealTimeToTheEnd) {
   // Loading screen, then three seconds of show on the silent output's clock.
   std::string err;
