@@ -1,5 +1,7 @@
 #include "platform/sound.h"
 
+#include "platform/file_bytes.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -118,17 +120,6 @@ Channel* FindChannel(int channel) {
   SoundSystem& system = TheSystem();
   if (!system.running || channel < 0 || channel >= system.channelCount) return nullptr;
   return &system.channels[channel];
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  std::ifstream file(path, std::ios::binary);
-  if (error || !file) return {};
-  std::vector<uint8_t> bytes(size);
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-  bytes.resize(static_cast<size_t>(file.gcount()));
-  return bytes;
 }
 
 // --- Stream positions --------------------------------------------------------------------------
@@ -411,8 +402,8 @@ void CloseSoundSystem() {
 // --- Streams --------------------------------------------------------------------------------------
 
 SoundStream* OpenSoundStream(const std::filesystem::path& path, bool loop) {
-  std::vector<uint8_t> bytes = ReadWholeFile(path);
-  if (bytes.empty()) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path, bytes) || bytes.empty()) return nullptr;
   return OpenSoundStreamFromMemory(std::move(bytes), loop);
 }
 
@@ -510,7 +501,8 @@ bool ChannelIsPlaying(int channel) {
 // --- Modules --------------------------------------------------------------------------------------
 
 SoundModule* LoadSoundModule(const std::filesystem::path& path) {
-  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  std::vector<uint8_t> bytes;
+  ReadFileBytes(path, bytes);
   return LoadSoundModuleFromMemory(bytes);
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/file_bytes.h"
 #include "platform/short_string.h"
 #include "storage/archive.h"
 
@@ -177,8 +178,7 @@ std::vector<PackMember> CollectMembers(const std::filesystem::path& directory) {
     if (!item.is_regular_file()) continue;
     PackMember member;
     member.name = item.path().lexically_relative(directory).generic_string();
-    std::ifstream in(item.path(), std::ios::binary);
-    member.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ReadFileBytes(item.path(), member.data);
     members.push_back(std::move(member));
   }
   std::sort(members.begin(), members.end(),

@@ -9,6 +9,7 @@
 
 #include "image/hwl_encoder.h"
 #include "image/hwl_image.h"
+#include "platform/file_bytes.h"
 #include "platform/numbers.h"
 #include "png_io.h"
 
@@ -33,17 +34,10 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) { return ReadFileBytes(path, bytes); }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out);
+  return WriteFileBytes(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 int Encode(const std::vector<std::string>& args) {

@@ -9,6 +9,7 @@
 #include "music/score.h"
 #include "music/score_module.h"
 #include "music/synth.h"
+#include "platform/file_bytes.h"
 
 namespace {
 
@@ -55,19 +56,6 @@ lasts (steps played) * 60 / (tempo * steps per beat) seconds, at most 600.
   song A A A A
 )";
 
-bool ReadWholeFile(const char* path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool WriteWholeFile(const char* path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  return bool(out.flush());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,7 +74,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string text;
-  if (!ReadWholeFile(argv[2], text)) {
+  if (!glozmu::ReadFileBytes(argv[2], text)) {
     std::fprintf(stderr, "glozmu-music: cannot read %s\n", argv[2]);
     return 1;
   }
@@ -111,7 +99,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "glozmu-music: %s: %s\n", argv[2], error.what());
     return 1;
   }
-  if (!WriteWholeFile(argv[3], bytes)) {
+  if (!glozmu::WriteFileBytes(argv[3], bytes)) {
     std::fprintf(stderr, "glozmu-music: cannot write %s\n", argv[3]);
     return 1;
   }

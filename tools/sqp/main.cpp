@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/file_bytes.h"
 #include "project_json.h"
 #include "timeline/sequencer_project.h"
 
@@ -62,17 +63,10 @@ build  writes a project file from a JSON description:
   and keys per parameter.
 )";
 
-bool ReadWholeFile(const char* path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 // dump and source: the project file shown as JSON, in the player's units or as its source.
 int Show(const char* path, bool asSource) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  if (!glozmu::ReadFileBytes(path, bytes)) {
     std::fprintf(stderr, "glozmu-sqp: cannot read %s\n", path);
     return 1;
   }
@@ -93,7 +87,7 @@ int Show(const char* path, bool asSource) {
 
 int Build(const char* sourcePath, const char* outPath) {
   std::string text;
-  if (!ReadWholeFile(sourcePath, text)) {
+  if (!glozmu::ReadFileBytes(sourcePath, text)) {
     std::fprintf(stderr, "glozmu-sqp: cannot read %s\n", sourcePath);
     return 1;
   }
@@ -107,10 +101,7 @@ int Build(const char* sourcePath, const char* outPath) {
     std::fprintf(stderr, "glozmu-sqp: %s: %s\n", sourcePath, e.what());
     return 1;
   }
-  std::ofstream out(outPath, std::ios::binary);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  out.close();
-  if (!out) {
+  if (!glozmu::WriteFileBytes(outPath, bytes)) {
     std::fprintf(stderr, "glozmu-sqp: cannot write %s\n", outPath);
     return 1;
   }
