@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound.h"
+#include "sound/sound.h"
 #include "support/music_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/sound_decoders.h"
+#include "sound/sound_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   glozmu::sound_detail::TrackerModule module;

@@ -6,11 +6,12 @@
 #include <cmath>
 
 #include "app/gl_capabilities.h"
-#include "platform/exit_actions.h"
-#include "platform/launcher_window.h"
-#include "platform/message_box.h"
-#include "platform/rounding.h"
-#include "platform/settings.h"
+#include "app/settings.h"
+#include "core/exit_actions.h"
+#include "core/rounding.h"
+#include "image/gl_caps.h"
+#include "ui/launcher_window.h"
+#include "ui/message_box.h"
 
 namespace glozmu {
 namespace {
@@ -64,11 +65,11 @@ void OpenDisplay(int width, int height, int bits, bool fullscreen, unsigned disp
     if (!glutGameModeGet(GLUT_GAME_MODE_ACTIVE))
       ShowDisplayFailure("This fullscreen mode couldn't be initialized.", mode);
     RegisterExitAction(LeaveGameMode);
-    windowedMode = false;
+    gDisplay.windowed = false;
   } else {
     glutInitWindowSize(width, height);
     glutCreateWindow("glOZMU");
-    windowedMode = true;
+    gDisplay.windowed = true;
   }
   CheckGlCapabilities();
   SuspendScreenSaver();
@@ -87,7 +88,7 @@ GammaRamp ComputeGammaRamp(float a) {
 }
 
 void SetGamma(float a) {
-  PreferVidModeGamma(!windowedMode);
+  PreferVidModeGamma(!gDisplay.windowed);
   SaveGammaRamp(savedGammaRamp);
   WriteGammaRamp(ComputeGammaRamp(a));
   RegisterExitAction(RestoreGammaRamp);

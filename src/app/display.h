@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/desktop_display.h"
+#include "desktop/desktop_display.h"
 
 namespace glozmu {
 

@@ -1,6 +1,6 @@
 // Kept apart from the sound layer's header, whose band count shares its name with the levels'.
 #include "app/frame_loop.h"
-#include "platform/rounding.h"
+#include "core/rounding.h"
 #include "timeline/smoothed_spectrum.h"
 
 namespace glozmu {

@@ -11,17 +11,17 @@
 #include "app/loading.h"
 #include "app/overlay.h"
 #include "app/program.h"
+#include "app/settings.h"
+#include "core/exit_actions.h"
+#include "core/numbers.h"
+#include "core/rounding.h"
+#include "image/gl_caps.h"
 #include "image/texture.h"
-#include "platform/exit_actions.h"
-#include "platform/gl_caps.h"
-#include "platform/message_box.h"
-#include "platform/numbers.h"
-#include "platform/rounding.h"
-#include "platform/settings.h"
-#include "platform/sound.h"
+#include "sound/sound.h"
 #include "storage/archive.h"
 #include "storage/data_directory.h"
 #include "timeline/executor.h"
+#include "ui/message_box.h"
 
 namespace glozmu {
 namespace {
@@ -192,7 +192,7 @@ void OpenShowData() {
   OpenArchive(MusicPath("velkarin.dat").string());
   // Only picture 0 exists; the name is built as the data has always named it.
   loadingTextures[0] = CreateTextureFromHwl("loader\\" + std::to_string(0) + ".hwl", GL_RGBA,
-                                            glCaps.plainFilter, GL_REPEAT, 255, false, false);
+                                            gDisplay.caps.plainFilter, GL_REPEAT, 255, false, false);
 }
 
 void DisplayFrame() {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/gl_caps.h"
-#include "platform/message_box.h"
-#include "platform/settings.h"
+#include "app/settings.h"
+#include "image/gl_caps.h"
+#include "ui/message_box.h"
 
 namespace glozmu {
 namespace {
@@ -88,7 +88,8 @@ void CheckGlCapabilities() {
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   caps.maxTextureSize = std::min<GLint>(maxSize, 2048);
-  glCaps = caps;
+  gDisplay.caps = caps;
+  gDisplay.textureDepth = settings.textureDepth;
 }
 
 }  // namespace glozmu

@@ -1,4 +1,4 @@
-// What the OpenGL implementation offers, recorded in glCaps right after the display opens.
+// What the OpenGL implementation offers, recorded in gDisplay.caps right after the display opens.
 // GLOZMU_HIDE_EXTENSIONS=NAME,NAME,... treats the named extensions as missing, so every fallback
 // path can be tried on one machine.
 #pragma once
@@ -9,7 +9,7 @@
 
 namespace glozmu {
 
-// Fills glCaps; warns (without stopping) about a software renderer and missing compression.
+// Fills gDisplay.caps; warns (without stopping) about a software renderer and missing compression.
 void CheckGlCapabilities();
 
 // Listed by the driver and not hidden by GLOZMU_HIDE_EXTENSIONS.

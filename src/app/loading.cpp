@@ -5,9 +5,9 @@
 #include "app/frame_loop.h"
 #include "app/overlay.h"
 #include "app/program.h"
+#include "core/exit_actions.h"
+#include "core/rounding.h"
 #include "image/material.h"
-#include "platform/exit_actions.h"
-#include "platform/rounding.h"
 #include "storage/memory_file.h"
 
 namespace glozmu {

@@ -4,7 +4,7 @@
 #include "app/command_line.h"
 #include "app/display.h"
 #include "app/program.h"
-#include "platform/numbers.h"
+#include "core/numbers.h"
 #include "storage/data_directory.h"
 
 int main(int argc, char** argv) {

@@ -7,8 +7,8 @@
 
 #include "app/frame_loop.h"
 #include "app/program.h"
-#include "platform/gl_caps.h"
-#include "platform/rounding.h"
+#include "core/rounding.h"
+#include "image/gl_caps.h"
 #include "render/draw_counters.h"
 #include "render/unit_square.h"
 
@@ -79,7 +79,7 @@ void DrawOverlay(int32_t ms) {
 
   OverlayLine(0.29f, "time" + std::to_string(ms) + "/" + std::to_string(streamLengthMs));
   OverlayLine(0.25f, "scenes" + std::to_string(kSceneCount));
-  OverlayLine(0.21f, "maxtexsize" + std::to_string(glCaps.maxTextureSize));
+  OverlayLine(0.21f, "maxtexsize" + std::to_string(gDisplay.caps.maxTextureSize));
   CounterLine(0.17f, "objpolys", polygonCounter);
   CounterLine(0.13f, "parsys", particleSystemCounter);
   CounterLine(0.09f, "objs", objectCounter);

@@ -7,11 +7,11 @@
 
 #include "app/display.h"
 #include "app/frame_loop.h"
-#include "platform/exit_actions.h"
-#include "platform/gl_caps.h"
-#include "platform/message_box.h"
-#include "platform/settings.h"
+#include "app/settings.h"
+#include "core/exit_actions.h"
+#include "image/gl_caps.h"
 #include "storage/data_directory.h"
+#include "ui/message_box.h"
 
 namespace glozmu {
 namespace {
@@ -102,13 +102,13 @@ void KeyboardHandler(unsigned char key, int, int) {
 
 void ApplyRenderState() {
   glutSetCursor(GLUT_CURSOR_NONE);
-  if (glCaps.hardwareAccelerated) glShadeModel(GL_SMOOTH);
+  if (gDisplay.caps.hardwareAccelerated) glShadeModel(GL_SMOOTH);
   glClearDepth(1.0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  if (glCaps.compressionEnabled) glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
-  if (glCaps.separateSpecularSupported)
+  if (gDisplay.caps.compressionEnabled) glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
+  if (gDisplay.caps.separateSpecularSupported)
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL_EXT, GL_SEPARATE_SPECULAR_COLOR_EXT);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glFrontFace(GL_CCW);

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/rounding.h"
+#include "core/rounding.h"
 #include "storage/memory_file.h"
 
 namespace glozmu {

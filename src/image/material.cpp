@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/numbers.h"
+#include "core/rounding.h"
+#include "core/short_string.h"
+#include "image/gl_caps.h"
 #include "image/texture.h"
-#include "platform/gl_caps.h"
-#include "platform/numbers.h"
-#include "platform/rounding.h"
-#include "platform/short_string.h"
 #include "storage/memory_file.h"
 #include "storage/script_tokenizer.h"
 
@@ -27,11 +27,11 @@ void ReadKeywords(const std::vector<std::string>& values, MaterialKeywords& keyw
                  {"RGB4", GL_RGB4}, {"RGBA8", GL_RGBA8}, {"RGB8", GL_RGB8}};
   for (const auto& f : formats)
     if (values[3] == f.word) keywords.format = f.format;
-  if (values[4] == "MIP") keywords.filter = glCaps.mipmapFilter;
-  if (values[4] == "NORMAL") keywords.filter = glCaps.plainFilter;
+  if (values[4] == "MIP") keywords.filter = gDisplay.caps.mipmapFilter;
+  if (values[4] == "NORMAL") keywords.filter = gDisplay.caps.plainFilter;
   if (values[4] == "NEAREST") keywords.filter = GL_NEAREST;
   if (values[5] == "REPEAT") keywords.wrap = GL_REPEAT;
-  if (values[5] == "CLAMP") keywords.wrap = glCaps.edgeClampSupported ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+  if (values[5] == "CLAMP") keywords.wrap = gDisplay.caps.edgeClampSupported ? GL_CLAMP_TO_EDGE : GL_CLAMP;
 }
 
 uint8_t AlphaByte(const std::string& text) {
@@ -76,7 +76,7 @@ void AddMaterialFromValues(const std::vector<std::string>& values, MaterialKeywo
     } else {
       width = height = ParseInteger(second);
       // A procedural texture keeps its size until upload, which squashes oversize pictures.
-      if (source == "?") width = height = std::min(width, glCaps.maxTextureSize);
+      if (source == "?") width = height = std::min(width, gDisplay.caps.maxTextureSize);
     }
     width = CanvasSide(width);
     height = CanvasSide(height);
@@ -107,7 +107,7 @@ void LoadMaterials(std::string_view scriptName) {
   MemoryFile file;
   if (!OpenMemoryFile(scriptName, file)) return;
   MaterialKeywords keywords;
-  keywords.filter = glCaps.plainFilter;
+  keywords.filter = gDisplay.caps.plainFilter;
   std::string section, line, key;
   std::vector<std::string> values;
   try {

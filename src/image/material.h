@@ -32,7 +32,7 @@ int32_t AddMaterial(Material material);
 // Format, filter and wrap of the previous line: an unrecognised keyword keeps them.
 struct MaterialKeywords {
   GLenum format = GL_RGBA;
-  GLenum filter = GL_LINEAR;  // set to glCaps.plainFilter when a parse starts
+  GLenum filter = GL_LINEAR;  // set to gDisplay.caps.plainFilter when a parse starts
   GLenum wrap = GL_REPEAT;
 };
 

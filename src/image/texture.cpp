@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/gl_caps.h"
-#include "platform/rounding.h"
-#include "platform/settings.h"
-#include "platform/window_size.h"
+#include "core/rounding.h"
+#include "desktop/window_size.h"
+#include "image/gl_caps.h"
 
 namespace glozmu {
 
@@ -53,14 +52,14 @@ void AlphaFromGrey(uint8_t* rgba, const uint8_t* grey, size_t n) {
 }
 
 GLenum TextureInternalFormat(GLenum format, bool allowCompression) {
-  const bool compress = allowCompression && glCaps.compressionEnabled;
+  const bool compress = allowCompression && gDisplay.caps.compressionEnabled;
   if (format == GL_RGBA && compress) format = GL_COMPRESSED_RGBA_ARB;
   if (format == GL_RGB && compress) format = GL_COMPRESSED_RGB_ARB;
-  if (settings.textureDepth == 1) {
+  if (gDisplay.textureDepth == 1) {
     if (format == GL_RGBA) format = GL_RGBA4;
     if (format == GL_RGB) format = GL_RGB4;
   }
-  if (settings.textureDepth == 2) {
+  if (gDisplay.textureDepth == 2) {
     if (format == GL_RGBA) format = GL_RGBA8;
     if (format == GL_RGB) format = GL_RGB8;
   }
@@ -79,13 +78,13 @@ GLenum MagnificationFilterFor(GLenum minificationFilter) {
 }
 
 GLenum TextureWrapMode(GLenum wrap) {
-  return wrap == GL_CLAMP && glCaps.edgeClampSupported ? GLenum(GL_CLAMP_TO_EDGE) : wrap;
+  return wrap == GL_CLAMP && gDisplay.caps.edgeClampSupported ? GLenum(GL_CLAMP_TO_EDGE) : wrap;
 }
 
 GLuint UploadTexture2D(const uint8_t* rgba, int32_t width, int32_t height, GLenum internalFormat,
                        GLenum minificationFilter, GLenum wrap, bool allowCompression) {
   std::vector<uint8_t> scaled;
-  const int32_t limit = glCaps.maxTextureSize;
+  const int32_t limit = gDisplay.caps.maxTextureSize;
   if (limit > 0 && (width > limit || height > limit)) {
     // Both sides become the limit, even when only one was too large.
     scaled.resize(size_t(limit) * limit * 4);
@@ -207,7 +206,8 @@ GLuint CreateToonRampTexture(float red, float green, float blue) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_1D, texture);
-  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, glCaps.edgeClampSupported ? GL_CLAMP_TO_EDGE : GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S,
+                  gDisplay.caps.edgeClampSupported ? GL_CLAMP_TO_EDGE : GL_CLAMP);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, ramp);
@@ -215,8 +215,8 @@ GLuint CreateToonRampTexture(float red, float green, float blue) {
 }
 
 void AutomaticCanvasSize(int32_t& width, int32_t& height) {
-  const int32_t limit = glCaps.maxTextureSize;
-  if (windowedMode) {
+  const int32_t limit = gDisplay.caps.maxTextureSize;
+  if (gDisplay.windowed) {
     width = height = limit;
     return;
   }

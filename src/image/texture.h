@@ -24,13 +24,13 @@ void InvertRgb(uint8_t* rgba, size_t n);                             // alpha ke
 void RgbToRgba(const uint8_t* rgb, uint8_t* destination, size_t n);  // alpha 0
 void AlphaFromGrey(uint8_t* rgba, const uint8_t* grey, size_t n);
 
-// The quality policy, from glCaps and settings: compression (when the creator allows it) wins over
+// The quality policy, from gDisplay: compression (when the creator allows it) wins over
 // the depth choice; the depth choice maps the generic formats to sized ones.
 GLenum TextureInternalFormat(GLenum format, bool allowCompression);
 GLenum MagnificationFilterFor(GLenum minificationFilter);
 GLenum TextureWrapMode(GLenum wrap);  // GL_CLAMP means clamp-to-edge where the driver has it
 
-// Uploads RGBA rows to a new GL_TEXTURE_2D. Larger than glCaps.maxTextureSize on either side: the
+// Uploads RGBA rows to a new GL_TEXTURE_2D. Larger than gDisplay.caps.maxTextureSize on either side: the
 // picture is squashed to a square of that size first. Mipmapping filters build mipmaps with GLU.
 GLuint UploadTexture2D(const uint8_t* rgba, int32_t width, int32_t height, GLenum internalFormat,
                        GLenum minificationFilter, GLenum wrap, bool allowCompression);

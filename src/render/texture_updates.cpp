@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gl_caps.h"
+#include "image/gl_caps.h"
 
 namespace glozmu {
 namespace {
@@ -14,16 +14,16 @@ bool IsPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 void UploadTextureRect(const void* pixels, int32_t width, int32_t height, GLuint texture) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glBindTexture(GL_TEXTURE_2D, texture);
-  width = std::min(width, glCaps.maxTextureSize);
-  height = std::min(height, glCaps.maxTextureSize);
+  width = std::min(width, gDisplay.caps.maxTextureSize);
+  height = std::min(height, gDisplay.caps.maxTextureSize);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
 void CopyScreenToTexture(int32_t x, int32_t y, int32_t width, int32_t height, GLuint texture) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glBindTexture(GL_TEXTURE_2D, texture);
-  width = std::min(width, glCaps.maxTextureSize);
-  height = std::min(height, glCaps.maxTextureSize);
+  width = std::min(width, gDisplay.caps.maxTextureSize);
+  height = std::min(height, gDisplay.caps.maxTextureSize);
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, width, height);
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/rounding.h"
+#include "core/rounding.h"
 
 namespace glozmu {
 

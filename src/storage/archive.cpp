@@ -11,7 +11,7 @@
 #include <limits>
 #include <new>
 
-#include "platform/short_string.h"
+#include "core/short_string.h"
 #include "storage/data_directory.h"
 
 namespace glozmu {

@@ -8,8 +8,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/file_bytes.h"
-#include "platform/short_string.h"
+#include "core/file_bytes.h"
+#include "core/short_string.h"
 #include "storage/archive.h"
 
 namespace glozmu {

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/short_string.h"
+#include "core/short_string.h"
 
 namespace glozmu {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/short_string.h"
+#include "core/short_string.h"
 #include "storage/archive.h"
 
 namespace glozmu {

@@ -1,6 +1,6 @@
 #include "storage/script_tokenizer.h"
 
-#include "platform/short_string.h"
+#include "core/short_string.h"
 
 namespace glozmu {
 

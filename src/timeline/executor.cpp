@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/rounding.h"
+#include "core/rounding.h"
 #include "timeline/gl_clips.h"
 #include "timeline/parameter_curves.h"
 

@@ -1,9 +1,9 @@
 #include "timeline/gl_clips.h"
 
+#include "core/random.h"
+#include "desktop/window_size.h"
+#include "image/gl_caps.h"
 #include "image/material.h"
-#include "platform/gl_caps.h"
-#include "platform/random.h"
-#include "platform/window_size.h"
 #include "render/texture_updates.h"
 #include "render/unit_square.h"
 
@@ -119,8 +119,8 @@ void Viewport(ExecutorState& state) {
     dy = float(double(dy) * -double(height));
   }
   glGetIntegerv(GL_VIEWPORT, state.savedViewport);
-  if (RoundToInt32(dx) > glCaps.maxTextureSize) dx = float(glCaps.maxTextureSize);
-  if (RoundToInt32(dy) > glCaps.maxTextureSize) dy = float(glCaps.maxTextureSize);
+  if (RoundToInt32(dx) > gDisplay.caps.maxTextureSize) dx = float(gDisplay.caps.maxTextureSize);
+  if (RoundToInt32(dy) > gDisplay.caps.maxTextureSize) dy = float(gDisplay.caps.maxTextureSize);
   if (RoundToInt32(double(dx) + x) > width) dx = float(double(width) - x);
   if (RoundToInt32(double(dy) + y) > height) dy = float(double(height) - y);
   glViewport(RoundToInt32(x), RoundToInt32(y), RoundToInt32(dx), RoundToInt32(dy));
@@ -129,7 +129,7 @@ void Viewport(ExecutorState& state) {
 
 // Grab sizes never exceed the texture limit or the window.
 int32_t GrabSize(float value, int32_t windowSize) {
-  if (RoundToInt32(value) > glCaps.maxTextureSize) value = float(glCaps.maxTextureSize);
+  if (RoundToInt32(value) > gDisplay.caps.maxTextureSize) value = float(gDisplay.caps.maxTextureSize);
   if (RoundToInt32(value) > windowSize) value = float(windowSize);
   return RoundToInt32(value);
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/rounding.h"
+#include "core/rounding.h"
 #include "timeline/smoothed_spectrum.h"
 
 namespace glozmu {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/rounding.h"
-#include "platform/short_string.h"
+#include "core/rounding.h"
+#include "core/short_string.h"
 
 namespace glozmu {
 namespace {

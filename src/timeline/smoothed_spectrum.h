@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "platform/sound.h"  // kSpectrumBands: one band a level
+#include "sound/sound.h"  // kSpectrumBands: one band a level
 
 namespace glozmu {
 

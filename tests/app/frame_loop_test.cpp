@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "app/program.h"
-#include "platform/exit_actions.h"
-#include "platform/gl_caps.h"
-#include "platform/settings.h"
+#include "app/settings.h"
+#include "core/exit_actions.h"
+#include "image/gl_caps.h"
 #include "support/gl_fixture.h"
 #include "timeline/smoothed_spectrum.h"
 
@@ -128,8 +128,8 @@ TEST_F(FrameLoopGlTest, BarsAreClearedAboveAndBelowThePicture) {
 }
 
 TEST_F(FrameLoopGlTest, StartUpState) {
-  glCaps = GlCaps{};
-  glCaps.separateSpecularSupported = true;
+  ResetDisplayState();
+  gDisplay.caps.separateSpecularSupported = true;
   ApplyRenderState();
   ApplyGlDefaults();
   for (GLenum on : {GL_DEPTH_TEST, GL_CULL_FACE, GL_DITHER, GL_TEXTURE_2D, GL_NORMALIZE, GL_VERTEX_ARRAY,
@@ -151,7 +151,7 @@ TEST_F(FrameLoopGlTest, StartUpState) {
   glDisable(GL_DITHER);
   glDisable(GL_NORMALIZE);
   glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
-  glCaps = GlCaps{};
+  ResetDisplayState();
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/gl_caps.h"
-#include "platform/settings.h"
+#include "app/settings.h"
+#include "image/gl_caps.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu {
@@ -35,13 +35,14 @@ class GlCapabilitiesTest : public testing::GlTest {
 TEST_F(GlCapabilitiesTest, EachFallbackFollowsTheExtensionsThatAreLeft) {
   // Mesa offers all of these; hiding the names of one capability must turn exactly it off.
   Check("");
-  ASSERT_TRUE(glCaps.hardwareAccelerated);
-  ASSERT_TRUE(glCaps.lockArraysSupported && glCaps.multitextureSupported && glCaps.envCombineSupported &&
-              glCaps.envAddSupported && glCaps.separateSpecularSupported && glCaps.edgeClampSupported &&
-              glCaps.dot3Supported)
+  ASSERT_TRUE(gDisplay.caps.hardwareAccelerated);
+  ASSERT_TRUE(gDisplay.caps.lockArraysSupported && gDisplay.caps.multitextureSupported &&
+              gDisplay.caps.envCombineSupported && gDisplay.caps.envAddSupported &&
+              gDisplay.caps.separateSpecularSupported && gDisplay.caps.edgeClampSupported &&
+              gDisplay.caps.dot3Supported)
       << "this Mesa lacks an extension the test expects";
-  EXPECT_NE(glCaps.lockArrays, nullptr);
-  EXPECT_NE(glCaps.activeTexture, nullptr);
+  EXPECT_NE(gDisplay.caps.lockArrays, nullptr);
+  EXPECT_NE(gDisplay.caps.activeTexture, nullptr);
 
   const struct {
     const char* hidden;
@@ -58,17 +59,17 @@ TEST_F(GlCapabilitiesTest, EachFallbackFollowsTheExtensionsThatAreLeft) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Check(c.hidden), "");
-    EXPECT_FALSE(glCaps.*c.flag) << c.hidden;
+    EXPECT_FALSE(gDisplay.caps.*c.flag) << c.hidden;
     int others = 0;
-    for (const auto& other : cases) others += glCaps.*other.flag ? 1 : 0;
+    for (const auto& other : cases) others += gDisplay.caps.*other.flag ? 1 : 0;
     EXPECT_EQ(others, 6) << c.hidden;
   }
   // One name of a pair is enough; a missing entry point leaves its address null.
   Check("GL_EXT_texture_env_combine");
-  EXPECT_TRUE(glCaps.envCombineSupported);
+  EXPECT_TRUE(gDisplay.caps.envCombineSupported);
   Check("GL_ARB_multitexture");
-  EXPECT_EQ(glCaps.activeTexture, nullptr);
-  EXPECT_EQ(glCaps.clientActiveTexture, nullptr);
+  EXPECT_EQ(gDisplay.caps.activeTexture, nullptr);
+  EXPECT_EQ(gDisplay.caps.clientActiveTexture, nullptr);
 }
 
 TEST_F(GlCapabilitiesTest, CompressionNeedsTheChoiceAndTheExtension) {
@@ -86,7 +87,7 @@ TEST_F(GlCapabilitiesTest, CompressionNeedsTheChoiceAndTheExtension) {
   for (const auto& c : cases) {
     settings.textureCompression = c.chosen;
     const std::string printed = Check(c.hidden);
-    EXPECT_EQ(glCaps.compressionEnabled, c.enabled) << c.chosen << c.hidden;
+    EXPECT_EQ(gDisplay.caps.compressionEnabled, c.enabled) << c.chosen << c.hidden;
     EXPECT_EQ(printed,
               c.warned
                   ? "Warning: Texture Compression is not supported by your video card.\nPlease disable it "
@@ -98,14 +99,14 @@ TEST_F(GlCapabilitiesTest, CompressionNeedsTheChoiceAndTheExtension) {
 TEST_F(GlCapabilitiesTest, FiltersAndTextureSize) {
   settings.trilinearFilter = 1;
   Check("");
-  EXPECT_EQ(glCaps.mipmapFilter, GLenum(GL_LINEAR_MIPMAP_LINEAR));
-  EXPECT_EQ(glCaps.plainFilter, GLenum(GL_LINEAR));
+  EXPECT_EQ(gDisplay.caps.mipmapFilter, GLenum(GL_LINEAR_MIPMAP_LINEAR));
+  EXPECT_EQ(gDisplay.caps.plainFilter, GLenum(GL_LINEAR));
   settings.trilinearFilter = 0;
   Check("");
-  EXPECT_EQ(glCaps.mipmapFilter, GLenum(GL_LINEAR_MIPMAP_NEAREST));
+  EXPECT_EQ(gDisplay.caps.mipmapFilter, GLenum(GL_LINEAR_MIPMAP_NEAREST));
   GLint driverMax = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driverMax);
-  EXPECT_EQ(glCaps.maxTextureSize, std::min<GLint>(driverMax, 2048));
+  EXPECT_EQ(gDisplay.caps.maxTextureSize, std::min<GLint>(driverMax, 2048));
 
   EXPECT_TRUE(IsUnacceleratedVendor("Microsoft Corporation"));
   EXPECT_FALSE(IsUnacceleratedVendor("Mesa"));

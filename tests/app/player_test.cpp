@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/display.h"
-#include "platform/desktop_display.h"
+#include "desktop/desktop_display.h"
 #include "support/music_fixture.h"
 #include "support/temp_dir.h"
 #include "x_keys.h"

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
+#include "image/gl_caps.h"
 #include "image/hwl_encoder.h"
-#include "platform/gl_caps.h"
-#include "platform/numbers.h"
-#include "platform/settings.h"
 #include "storage/data_directory.h"
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"
@@ -23,17 +22,17 @@ class MaterialLibrary : public testing::GlTest {
     testing::GlTest::SetUp();
     if (IsSkipped()) return;
     ResetMaterials();
-    glCaps = GlCaps{};
-    glCaps.edgeClampSupported = true;
-    glCaps.maxTextureSize = 512;
+    ResetDisplayState();
+    gDisplay.caps.edgeClampSupported = true;
+    gDisplay.caps.maxTextureSize = 512;
     SetDataDirectory(dir_.path());
     WriteImage("LOGO.HWL", 32, 16, true, 150);
     WriteImage("MASK.HWL", 32, 16, false, 255);
   }
   void TearDown() override {
     ResetMaterials();
-    glCaps = GlCaps{};
-    windowedMode = false;
+    ResetDisplayState();
+    gDisplay.windowed = false;
   }
   void WriteImage(const std::string& name, int w, int h, bool colour, uint8_t value) {
     const std::vector<uint8_t> pixels(size_t(w) * h * (colour ? 3 : 1), value);
@@ -73,7 +72,7 @@ TEST_F(MaterialLibrary, ImageMaterials) {
   const Material& logo = Add({"LOGO", "LOGO.HWL", "?", "RGBA", "MIP", "CLAMP", "1", "0", "1"});
   EXPECT_EQ(logo.name, "LOGO");
   EXPECT_FALSE(logo.transparent);
-  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GLint(glCaps.mipmapFilter));
+  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GLint(gDisplay.caps.mipmapFilter));
   EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
   EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 32);
   EXPECT_EQ(FirstAlpha(logo.texture), 255);
@@ -115,7 +114,7 @@ TEST_F(MaterialLibrary, CanvasSizes) {
                         {false, "4096", 512, 512},
                         {false, "-5", 0, 0}};
   for (const Case& c : cases) {
-    windowedMode = c.windowed;
+    gDisplay.windowed = c.windowed;
     const Material& m = Add({"GRAB", "?", c.size, "RGB", "NORMAL", "CLAMP", "1", "0", "0"});
     EXPECT_FALSE(m.transparent);
     EXPECT_EQ(Level(GL_TEXTURE_WIDTH), c.width) << c.size;
@@ -134,7 +133,7 @@ TEST_F(MaterialLibrary, KeywordsCarryOverAndNamesAreFoundExactly) {
   // Unknown keywords on the first line give RGBA, the plain filter and REPEAT.
   Add({"A", "?", "16", "RGBX", "SMOOTH", "WRAP", "1", "0", "0"});
   EXPECT_EQ(Level(GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA);
-  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GLint(glCaps.plainFilter));
+  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GLint(gDisplay.caps.plainFilter));
   EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
   Add({"B", "?", "16", "RGB8", "NEAREST", "CLAMP", "1", "0", "0"});
   // ... and later unknown keywords keep the previous line's.
@@ -183,7 +182,7 @@ TEST_F(MaterialLibrary, LoadsTheMaterialsSectionOfTheScript) {
   // The last line's unknown keywords keep GRAB's RGB, NORMAL and REPEAT.
   glBindTexture(GL_TEXTURE_2D, entries[2].texture);
   EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 32);
-  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GLint(glCaps.plainFilter));
+  EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GLint(gDisplay.caps.plainFilter));
   EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
 
   // A bad number ends loading with the script named; the memory file is given back.

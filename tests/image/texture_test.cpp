@@ -5,9 +5,8 @@
 
 #include <vector>
 
+#include "image/gl_caps.h"
 #include "image/hwl_encoder.h"
-#include "platform/gl_caps.h"
-#include "platform/settings.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu {
@@ -39,10 +38,7 @@ TEST(PixelHelpers, ConvertInPlaceAndBetweenLayouts) {
 
 class TextureQuality : public ::testing::Test {
  protected:
-  void TearDown() override {
-    glCaps = GlCaps{};
-    settings = Settings{};
-  }
+  void TearDown() override { ResetDisplayState(); }
 };
 
 TEST_F(TextureQuality, CompressionWinsOverDepthAndSizedFormatsPass) {
@@ -64,27 +60,24 @@ TEST_F(TextureQuality, CompressionWinsOverDepthAndSizedFormatsPass) {
       {GL_RGBA8, true, true, 1, GL_RGBA8},
   };
   for (const Case& c : cases) {
-    glCaps.compressionEnabled = c.enabled;
-    settings.textureDepth = c.depth;
+    gDisplay.caps.compressionEnabled = c.enabled;
+    gDisplay.textureDepth = c.depth;
     EXPECT_EQ(TextureInternalFormat(c.format, c.allow), c.expected) << c.format << " depth " << c.depth;
   }
   const GLenum nearest[] = {GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR};
   for (GLenum f : nearest) EXPECT_EQ(MagnificationFilterFor(f), GLenum(GL_NEAREST));
   for (GLenum f : {GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_NEAREST})
     EXPECT_EQ(MagnificationFilterFor(f), GLenum(GL_LINEAR));
-  glCaps.edgeClampSupported = false;
+  gDisplay.caps.edgeClampSupported = false;
   EXPECT_EQ(TextureWrapMode(GL_CLAMP), GLenum(GL_CLAMP));
-  glCaps.edgeClampSupported = true;
+  gDisplay.caps.edgeClampSupported = true;
   EXPECT_EQ(TextureWrapMode(GL_CLAMP), GLenum(GL_CLAMP_TO_EDGE));
   EXPECT_EQ(TextureWrapMode(GL_REPEAT), GLenum(GL_REPEAT));
 }
 
 class TextureUpload : public testing::GlTest {
  protected:
-  void TearDown() override {
-    glCaps = GlCaps{};
-    settings = Settings{};
-  }
+  void TearDown() override { ResetDisplayState(); }
   static GLint Parameter(GLenum target, GLenum name) {
     GLint value = 0;
     glGetTexParameteriv(target, name, &value);
@@ -104,7 +97,7 @@ class TextureUpload : public testing::GlTest {
 };
 
 TEST_F(TextureUpload, OversizePicturesBecomeSquaresOfTheLimit) {
-  glCaps.maxTextureSize = 512;
+  gDisplay.caps.maxTextureSize = 512;
   const std::vector<uint8_t> pixels(1024 * 512 * 4, 90);
   UploadTexture2D(pixels.data(), 1024, 512, GL_RGBA, GL_LINEAR, GL_REPEAT, false);
   EXPECT_EQ(Level(0, GL_TEXTURE_WIDTH), 512);
@@ -129,7 +122,7 @@ TEST_F(TextureUpload, FiltersWrapAndMipmaps) {
       {GL_NEAREST, GL_REPEAT, false, GL_NEAREST, GL_REPEAT, false},
   };
   for (const Case& c : cases) {
-    glCaps.edgeClampSupported = c.edgeClamp;
+    gDisplay.caps.edgeClampSupported = c.edgeClamp;
     const GLuint texture = UploadTexture2D(pixels.data(), 16, 16, GL_RGBA, c.minFilter, c.wrap, false);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -140,7 +133,7 @@ TEST_F(TextureUpload, FiltersWrapAndMipmaps) {
     EXPECT_EQ(Parameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T), c.wrapSet);
     EXPECT_EQ(Level(1, GL_TEXTURE_WIDTH), c.mipmaps ? 8 : 0) << c.minFilter;
   }
-  settings.textureDepth = 1;
+  gDisplay.textureDepth = 1;
   UploadTexture2D(pixels.data(), 16, 16, GL_RGBA, GL_LINEAR, GL_REPEAT, false);
   EXPECT_EQ(Level(0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA4);
 }
@@ -206,7 +199,7 @@ TEST_F(TextureUpload, PixelsFromMemory) {
 }
 
 TEST_F(TextureUpload, ToonRampSteps) {
-  glCaps.edgeClampSupported = true;
+  gDisplay.caps.edgeClampSupported = true;
   const GLuint texture = CreateToonRampTexture(1.0f, 0.5f, 0.0f);
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_1D, &bound);

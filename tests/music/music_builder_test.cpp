@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/sound.h"
+#include "sound/sound.h"
 #include "support/temp_dir.h"
 
 namespace glozmu {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/gl_caps.h"
+#include "image/gl_caps.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu {
@@ -73,7 +73,7 @@ TEST(AverageShifted, BadSizesLeaveTheDestination) {
 
 class TextureUpdatesTest : public testing::GlTest {
  protected:
-  void TearDown() override { glCaps.maxTextureSize = 2048; }
+  void TearDown() override { gDisplay.caps.maxTextureSize = 2048; }
 
   // Red texels along the first row and along the first column.
   std::pair<int, int> RedExtent(GLuint texture, int size) {
@@ -88,7 +88,7 @@ class TextureUpdatesTest : public testing::GlTest {
 };
 
 TEST_F(TextureUpdatesTest, RectanglesAreLimitedToTheTextureSize) {
-  glCaps.maxTextureSize = 4;
+  gDisplay.caps.maxTextureSize = 4;
   const GLuint copied = testing::MakeTexture(8, 8);
   glClearColor(1, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);

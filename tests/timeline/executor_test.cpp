@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "image/gl_caps.h"
 #include "image/material.h"
-#include "platform/gl_caps.h"
 #include "support/gl_fixture.h"
 #include "timeline/gl_clips.h"
 
@@ -88,7 +88,7 @@ class ExecutorTest : public testing::GlTest {
   void TearDown() override {
     ResetMaterials();
     ResetStipplePattern();
-    glCaps.maxTextureSize = 2048;
+    gDisplay.caps.maxTextureSize = 2048;
     glDisable(GL_POLYGON_STIPPLE);
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -366,7 +366,7 @@ TEST_F(ExecutorTest, ViewportFractionsLimitsAndRestore) {
       EXPECT_EQ(viewport, c.want) << c.want[0] << " " << c.want[2];
     }
   }
-  glCaps.maxTextureSize = 100;
+  gDisplay.caps.maxTextureSize = 100;
   glViewport(0, 0, kGlWidth, kGlHeight);
   SequencerProject project = MakeProject({MakeTrack(0, 0, 10, {Viewport(0, 0, 200, 150)})});
   Run(project, 1, false);

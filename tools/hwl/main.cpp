@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/file_bytes.h"
+#include "core/numbers.h"
 #include "image/hwl_encoder.h"
 #include "image/hwl_image.h"
-#include "platform/file_bytes.h"
-#include "platform/numbers.h"
 #include "png_io.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <iterator>
 #include <string>
 
+#include "core/file_bytes.h"
 #include "music/mp3_encoder.h"
 #include "music/score.h"
 #include "music/score_module.h"
 #include "music/synth.h"
-#include "platform/file_bytes.h"
 
 namespace {
 

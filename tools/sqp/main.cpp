@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/file_bytes.h"
+#include "core/file_bytes.h"
 #include "project_json.h"
 #include "timeline/sequencer_project.h"
 

@@ -1,4 +1,4 @@
-#include "platform/desktop_display.h"
+#include "desktop/desktop_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/numbers.h"
-#include "platform/random.h"
-#include "platform/rounding.h"
-#include "platform/short_string.h"
+#include "core/numbers.h"
+#include "core/random.h"
+#include "core/rounding.h"
+#include "core/short_string.h"
 
 namespace glozmu {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sound_spectrum.h"
+#include "sound/sound_spectrum.h"
 
 #include <cmath>
 #include <cstdlib>

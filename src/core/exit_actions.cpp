@@ -1,4 +1,4 @@
-#include "platform/exit_actions.h"
+#include "core/exit_actions.h"
 
 #include <signal.h>
 #include <unistd.h>

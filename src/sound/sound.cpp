@@ -1,6 +1,6 @@
-#include "platform/sound.h"
+#include "sound/sound.h"
 
-#include "platform/file_bytes.h"
+#include "core/file_bytes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,11 +10,11 @@
 #include <mutex>
 #include <system_error>
 
-#include "platform/rounding.h"
-#include "platform/sound_decoders.h"
-#include "platform/sound_output.h"
-#include "platform/sound_snapshot.h"
-#include "platform/sound_spectrum.h"
+#include "core/rounding.h"
+#include "sound/sound_decoders.h"
+#include "sound/sound_output.h"
+#include "sound/sound_snapshot.h"
+#include "sound/sound_spectrum.h"
 
 namespace glozmu {
 

@@ -1,4 +1,4 @@
-#include "platform/exit_actions.h"
+#include "core/exit_actions.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -22,7 +22,4 @@ struct Settings {
 
 inline Settings settings;
 
-// True when the display was opened as a window, false in game mode; set when the display opens.
-inline bool windowedMode = false;
-
 }  // namespace glozmu

@@ -1,4 +1,4 @@
-#include "platform/launcher_window.h"
+#include "ui/launcher_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -9,8 +9,8 @@
 #include <FL/fl_draw.H>
 #include <X11/Xlib.h>
 
-#include "platform/exit_actions.h"
-#include "platform/message_box.h"
+#include "core/exit_actions.h"
+#include "ui/message_box.h"
 
 namespace glozmu {
 

@@ -1,4 +1,4 @@
-#include "platform/window_size.h"
+#include "desktop/window_size.h"
 
 #include <GL/freeglut.h>
 

@@ -1,4 +1,4 @@
-#include "platform/launcher_window.h"
+#include "ui/launcher_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>

@@ -1,4 +1,4 @@
-#include "platform/file_bytes.h"
+#include "core/file_bytes.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "platform/desktop_display.h"
+#include "desktop/desktop_display.h"
 
 #include <gtest/gtest.h>
 

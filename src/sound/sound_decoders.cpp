@@ -1,4 +1,4 @@
-#include "platform/sound_decoders.h"
+#include "sound/sound_decoders.h"
 
 #include <libopenmpt/libopenmpt.h>
 #include <mpg123.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/rounding.h"
+#include "core/rounding.h"
 
 namespace glozmu::sound_detail {
 namespace {

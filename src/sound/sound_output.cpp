@@ -1,4 +1,4 @@
-#include "platform/sound_output.h"
+#include "sound/sound_output.h"
 
 #include <SDL2/SDL.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound_snapshot.h"
+#include "sound/sound_snapshot.h"
 
 namespace glozmu::sound_detail {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_display.h"
+#include "desktop/desktop_display.h"
 
 class Fl_Window;
 class Fl_Check_Button;

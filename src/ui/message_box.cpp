@@ -1,4 +1,4 @@
-#include "platform/message_box.h"
+#include "ui/message_box.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>

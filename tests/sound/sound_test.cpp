@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound.h"
-#include "platform/sound_spectrum.h"
+#include "sound/sound.h"
+#include "sound/sound_spectrum.h"
 #include "support/music_fixture.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,6 @@
-// What the OpenGL implementation offers, asked once right after the display opens. Textures,
-// materials and the renderer choose their filters, formats and paths from it.
+// What the OpenGL implementation offers and how the display was opened, asked once right after
+// the display opens. Textures, materials and the renderer choose their filters, formats and paths
+// from it.
 #pragma once
 
 #include <GL/gl.h>
@@ -31,7 +32,15 @@ struct GlCaps {
   int32_t maxTextureSize = 2048;  // the driver's limit, at most 2048
 };
 
-// The one record, filled by the capability check and only read afterwards.
-inline GlCaps glCaps;
+// What start-up learned about the display, in one place: the capability check fills `caps` and
+// the display opening the rest, right after the display opens; everything that makes textures or
+// draws only reads it afterwards.
+struct DisplayState {
+  GlCaps caps;
+  int32_t textureDepth = 0;  // launcher's choice: 0 driver default, 1 16-bit formats, 2 32-bit formats
+  bool windowed = false;     // opened as a window (false in game mode)
+};
+extern DisplayState gDisplay;
+void ResetDisplayState();
 
 }  // namespace glozmu

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "platform/sound.h"
+#include "sound/sound.h"
 
 namespace glozmu::sound_detail {
 
