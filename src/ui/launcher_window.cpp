@@ -7,14 +7,14 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
-#include <X11/Xlib.h>
+#include <FL/x.H>
 
 #include "core/exit_actions.h"
 #include "ui/message_box.h"
 
 namespace glozmu {
 
-LauncherWindow launcherWindow;
+LauncherWindow gLauncher;
 
 namespace {
 
@@ -42,9 +42,12 @@ class LauncherFrame : public Fl_Window {
   }
 };
 
-// Every close request (the button, the window manager, Escape) stores the settings first.
+// Escape means "no": it ends the program as "Outta here!" does (and later ends the show, so the key
+// keeps one meaning). Every other close request ("Let's trip!", the window manager's close) stores
+// the settings and starts the show.
 void OnClose(Fl_Widget*, void*) {
-  LauncherWindow& w = launcherWindow;
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) EndProgram(0);
+  LauncherWindow& w = gLauncher;
   w.choices.fullscreen = w.fullscreen->value() != 0;
   w.choices.textureCompression = w.compression->value() != 0 ? 1 : 0;
   w.choices.trilinearFilter = w.trilinear->value() != 0 ? 1 : 0;
@@ -56,7 +59,7 @@ void OnClose(Fl_Widget*, void*) {
   w.window->hide();
 }
 
-void OnTrip(Fl_Widget*, void*) { launcherWindow.window->do_callback(); }
+void OnTrip(Fl_Widget*, void*) { gLauncher.window->do_callback(); }
 
 void OnQuit(Fl_Widget*, void*) { EndProgram(0); }
 
@@ -75,11 +78,6 @@ Fl_Choice* AddCombo(int y, std::initializer_list<const char*> items) {
   return combo;
 }
 
-// The mode list as menu items of its own: FLTK's add() would merge equal texts and read '/' as a
-// submenu, but every mode must stay an item so that item index = mode number.
-std::vector<std::string> modeTexts;
-std::vector<Fl_Menu_Item> modeItems;
-
 }  // namespace
 
 std::string ModeText(const DisplayMode& mode) {
@@ -88,12 +86,16 @@ std::string ModeText(const DisplayMode& mode) {
 
 bool BuildLauncherWindow(const std::vector<DisplayMode>& modes) {
   DestroyLauncherWindow();
-  // FLTK ends the process when it cannot reach the display; ask first.
-  Display* probe = XOpenDisplay(nullptr);
-  if (probe == nullptr) return false;
-  XCloseDisplay(probe);
+  // FLTK ends the process when it cannot reach the display: connect first and hand the connection
+  // over. (A probe connection closed again could leave a server without clients resetting just as
+  // FLTK connects.)
+  if (fl_display == nullptr) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    fl_open_display(display);
+  }
 
-  LauncherWindow& w = launcherWindow;
+  LauncherWindow& w = gLauncher;
   w.window = new LauncherFrame((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 2, kWidth, kHeight,
                                "glOZMU System Launcher");
   w.window->border(0);  // a dialog frame: no caption bar, no system menu
@@ -102,7 +104,7 @@ bool BuildLauncherWindow(const std::vector<DisplayMode>& modes) {
   w.trilinear = AddCheckBox("TriLinear Filter (Pretty+Slow)", 160);
   w.resolution = AddCombo(33, {});
   w.texture = AddCombo(113, {"Default", "16Bit (Ugly+Fast)", "32Bit (Pretty+Slow)"});
-  w.sound = AddCombo(213, {"Default", "No Sound", "Direct Sound", "Windows Wave Out"});
+  w.sound = AddCombo(213, {"Default", "No Sound", "Sound server", "ALSA"});
   w.gamma = AddCombo(273, {"Default", "Darker", "Brighter", "Super Bright"});
   w.trip = new Fl_Return_Button(10, 330, 75, 22, "Let's trip!");
   w.quit = new Fl_Button(120, 330, 75, 22, "Outta here!");
@@ -112,9 +114,10 @@ bool BuildLauncherWindow(const std::vector<DisplayMode>& modes) {
   w.window->end();
   w.window->callback(OnClose);
 
-  modeTexts.clear();
+  std::vector<std::string>& modeTexts = w.modeTexts;
   for (const DisplayMode& mode : modes) modeTexts.push_back(ModeText(mode));
-  modeItems.assign(modeTexts.size() + 1, Fl_Menu_Item{});
+  w.modeItems.assign(modeTexts.size() + 1, Fl_Menu_Item{});
+  std::vector<Fl_Menu_Item>& modeItems = w.modeItems;
   int preselected = -1;
   for (size_t i = 0; i < modeTexts.size(); ++i) {
     modeItems[i].text = modeTexts[i].c_str();
@@ -137,20 +140,20 @@ bool RunLauncherWindow(const std::vector<DisplayMode>& modes, LauncherChoices& c
     ShowMessageBox("Launcher: WinCreate failed.", "Warning", MessageIcon::kNone);
     return false;
   }
-  while (launcherWindow.window->shown()) {
+  while (gLauncher.window->shown()) {
     Fl::wait(0.1);
     CheckTerminationRequest();
   }
-  choices = launcherWindow.choices;
-  const bool closed = launcherWindow.closed;
+  choices = gLauncher.choices;
+  const bool closed = gLauncher.closed;
   DestroyLauncherWindow();
   Fl::check();
   return closed;
 }
 
 void DestroyLauncherWindow() {
-  delete launcherWindow.window;  // owns the controls
-  launcherWindow = LauncherWindow{};
+  delete gLauncher.window;  // owns the controls
+  gLauncher = LauncherWindow{};
 }
 
 }  // namespace glozmu

@@ -1,11 +1,14 @@
 // The settings window shown before the show, on FLTK: display mode, full screen, texture quality
-// and filtering, sound output and gamma. Closing it in any way but "Outta here!" starts the show.
+// and filtering, sound output and gamma. "Outta here!" and Escape end the program; "Let's trip!",
+// Enter and the window manager's close start the show.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "desktop/desktop_display.h"
+
+#include <FL/Fl_Menu_Item.H>
 
 class Fl_Window;
 class Fl_Check_Button;
@@ -25,7 +28,7 @@ struct LauncherChoices {
   int modeIndex = -1;
 };
 
-// The window and its nine controls while it exists.
+// The window and its nine controls while it exists: the launcher's whole state.
 struct LauncherWindow {
   Fl_Window* window = nullptr;
   Fl_Check_Button* fullscreen = nullptr;
@@ -39,9 +42,13 @@ struct LauncherWindow {
   Fl_Button* quit = nullptr;  // "Outta here!"
   bool closed = false;        // closed by anything but "Outta here!"
   LauncherChoices choices;    // stored when closed
+  // The mode list as menu items of its own: FLTK's add() would merge equal texts and read '/' as a
+  // submenu, but every mode must stay an item so that item index = mode number.
+  std::vector<std::string> modeTexts;
+  std::vector<Fl_Menu_Item> modeItems;
 };
 
-extern LauncherWindow launcherWindow;
+extern LauncherWindow gLauncher;
 
 // Text of a mode in the resolution list: "800x600 / 32".
 std::string ModeText(const DisplayMode& mode);
@@ -53,7 +60,7 @@ bool BuildLauncherWindow(const std::vector<DisplayMode>& modes);
 // ends the program. False when the window could not be made (after its message box).
 bool RunLauncherWindow(const std::vector<DisplayMode>& modes, LauncherChoices& choices);
 
-// Destroys the window (tests build it more than once).
+// Destroys the window and resets the launcher's state (tests build it more than once).
 void DestroyLauncherWindow();
 
 }  // namespace glozmu

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "app/display.h"
+#include "support/child_process.h"
 #include "support/music_fixture.h"
+#include "support/requirements.h"
 #include "support/temp_dir.h"
-#include "x_keys.h"
+#include "support/x_windows.h"
 
 namespace glozmu {
 namespace {
@@ -33,9 +35,8 @@ struct ScreenState {
 class FullscreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("GLOZMU_XORG_DISPLAY");
-    if (display == nullptr) GTEST_SKIP() << "needs the dummy Xorg server that scripts/test starts";
-    display_ = display;
+    GLOZMU_REQUIRE_XORG();
+    display_ = testing::XorgDisplay();
     const auto json =
         production_.Write("p.json", "{\"start\": 0, \"end\": 30, \"name\": \"p\", \"tracks\": []}");
     std::filesystem::create_directories(production_.path() / "scr");
@@ -68,24 +69,22 @@ class FullscreenTest : public ::testing::Test {
     return state;
   }
 
-  pid_t Start(const std::string& options) {
-    const std::string command = "DISPLAY=" + display_ + " GLOZMU_MESSAGES=stderr:no exec " + kPlayer +
-                                " --data " + production_.path().string() + " --sound none " + options +
-                                " 2> " + (scratch_.path() / "err").string();
-    const pid_t child = fork();
-    if (child == 0) {
-      execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
-      _exit(127);
-    }
-    return child;
+  // Starts the player on the dummy server; it is killed if it outlives the test.
+  void Start(const std::string& options) {
+    ASSERT_TRUE(child_.Start("env DISPLAY=" + display_ + " GLOZMU_MESSAGES=stderr:no " + kPlayer +
+                             " --data " + production_.path().string() + " --sound none " + options + " 2> " +
+                             (scratch_.path() / "err").string()));
   }
 
-  static int Wait(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  // Polls the screen until it has this mode.
+  bool WaitForMode(int width, int height) {
+    return testing::WaitUntil([&] {
+      const ScreenState now = Screen();
+      return now.width == width && now.height == height;
+    });
   }
 
+  testing::ChildProcess child_;
   std::string display_;
   testing::TempDir production_;
   testing::TempDir scratch_;
@@ -96,17 +95,21 @@ TEST_F(FullscreenTest, GameModeAndGammaAreGivenBackOnTermination) {
   ASSERT_EQ(before.width, 1024);
   ASSERT_FALSE(before.red.empty());
   // The launcher's choice "800x600 / 32" must really enter game mode at depth 24.
-  const pid_t child = Start("--fullscreen 800x600:32 --gamma 3 --stats");
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  Start("--fullscreen 800x600:32 --gamma 3 --stats");
+  const GammaRamp superBright = ComputeGammaRamp(0.8f);
+  // The ramp is set after the mode switch: wait for both.
+  ASSERT_TRUE(testing::WaitUntil([&] {
+    const ScreenState now = Screen();
+    return now.width == 800 && now.red.size() == 256u && (now.red[127] >> 8) == (superBright.red[127] >> 8);
+  }));
   const ScreenState during = Screen();
   EXPECT_EQ(during.width, 800);
   EXPECT_EQ(during.height, 600);
   ASSERT_EQ(during.red.size(), 256u);
   // This server keeps 8 bits per entry.
-  const GammaRamp superBright = ComputeGammaRamp(0.8f);
   for (int i : {0, 63, 127, 255}) EXPECT_EQ(during.red[i] >> 8, superBright.red[i] >> 8) << i;
-  kill(child, SIGTERM);
-  EXPECT_EQ(Wait(child), 128 + SIGTERM) << testing::ReadFileBytes(scratch_.path() / "err");
+  child_.Signal(SIGTERM);
+  EXPECT_EQ(child_.Wait(), 128 + SIGTERM) << testing::ReadFileBytes(scratch_.path() / "err");
   const ScreenState after = Screen();
   EXPECT_EQ(after.width, before.width);
   EXPECT_EQ(after.height, before.height);
@@ -116,22 +119,20 @@ TEST_F(FullscreenTest, GameModeAndGammaAreGivenBackOnTermination) {
 TEST_F(FullscreenTest, LauncherPreselectionEntersGameMode) {
   // The dummy screen lists 800x600 at depth 24: "800x600 / 32" is preselected with "Fullscreen".
   const ScreenState before = Screen();
-  const pid_t child = Start("--stats");
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  Start("--stats");
+  ASSERT_TRUE(testing::WaitForWindow(display_.c_str(), "glOZMU System Launcher"));
   testing::PressKey(display_.c_str(), "glOZMU System Launcher", XK_Return);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  const ScreenState during = Screen();
-  EXPECT_EQ(during.width, 800);
-  EXPECT_EQ(during.height, 600);
-  testing::PressKey(display_.c_str(), "FREEGLUT", XK_Escape);  // freeglut's name for game mode
-  EXPECT_EQ(Wait(child), 0);
+  EXPECT_TRUE(WaitForMode(800, 600));
+  ASSERT_TRUE(testing::WaitForWindow(display_.c_str(), "FREEGLUT"));  // freeglut's name for game mode
+  testing::PressKey(display_.c_str(), "FREEGLUT", XK_Escape);
+  EXPECT_EQ(child_.Wait(), 0);
   EXPECT_NE(testing::ReadFileBytes(scratch_.path() / "err").find("frames drawn"), std::string::npos);
   EXPECT_EQ(Screen().width, before.width);
 }
 
 TEST_F(FullscreenTest, ModeThatDoesNotExistIsReportedWithItsString) {
-  const pid_t child = Start("--fullscreen 123x45:32");
-  EXPECT_EQ(Wait(child), 0);
+  Start("--fullscreen 123x45:32");
+  EXPECT_EQ(child_.Wait(), 0);
   EXPECT_EQ(
       testing::ReadFileBytes(scratch_.path() / "err"),
       "123x45:32: This fullscreen mode is not supported by your video card.\nPlease choose another mode in "

@@ -14,9 +14,11 @@
 
 #include "app/display.h"
 #include "desktop/desktop_display.h"
+#include "support/child_process.h"
 #include "support/music_fixture.h"
+#include "support/requirements.h"
 #include "support/temp_dir.h"
-#include "x_keys.h"
+#include "support/x_windows.h"
 
 namespace glozmu {
 namespace {
@@ -27,7 +29,7 @@ const std::string kProjectTool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp";
 class PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
+    GLOZMU_REQUIRE_DISPLAY();
     MakeProduction(0.5);
   }
 
@@ -47,9 +49,9 @@ class PlayerTest : public ::testing::Test {
   // Runs the player with the options; stderr goes to the returned text, stdout to `out`.
   int Play(const std::string& options, std::string* err = nullptr, const std::string& out = "/dev/null") {
     const std::string errFile = (scratch_.path() / "stderr").string();
-    const int status =
-        testing::RunCommand("GLOZMU_MESSAGES=stderr:no " + kPlayer + " --data " +
-                            production_.path().string() + " " + options + " > " + out + " 2> " + errFile);
+    const int status = testing::RunWithDeadline("GLOZMU_MESSAGES=stderr:no " + kPlayer + " --data " +
+                                                production_.path().string() + " " + options + " > " + out +
+                                                " 2> " + errFile);
     if (err) *err = testing::ReadFileBytes(errFile);
     return status;
   }
@@ -88,9 +90,10 @@ TEST_F(PlayerTest, CaptureDrawsEachFrameOnceAndTheSameEveryTime) {
   // A reader that stops early is a write error with its message, not a death by SIGPIPE.
   const auto status = scratch_.path() / "status";
   const auto errFile = scratch_.path() / "pipe-err";
-  testing::RunCommand("(GLOZMU_MESSAGES=stderr:no " + kPlayer + " --data " + production_.path().string() +
-                      " --window 64x48 --capture - --frames 1:30 2> " + errFile.string() + "; echo $? > " +
-                      status.string() + ") | head -c 10 > /dev/null");
+  testing::RunWithDeadline("sh -c '(GLOZMU_MESSAGES=stderr:no " + kPlayer + " --data " +
+                           production_.path().string() + " --window 64x48 --capture - --frames 1:30 2> " +
+                           errFile.string() + "; echo $? > " + status.string() +
+                           ") | head -c 10 > /dev/null'");
   EXPECT_EQ(testing::ReadFileBytes(status), "1\n");
   EXPECT_NE(testing::ReadFileBytes(errFile).find("cannot write frame"), std::string::npos);
 }
@@ -118,16 +121,16 @@ TEST_F(PlayerTest, StartTimeRules) {
 TEST_F(PlayerTest, MissingProductionOrMusicIsReported) {
   testing::TempDir empty;
   std::string err;
-  EXPECT_EQ(testing::RunCommand(kPlayer + " --no-launcher --data " + empty.path().string() + " 2> " +
-                                (scratch_.path() / "e").string()),
+  EXPECT_EQ(testing::RunWithDeadline(kPlayer + " --no-launcher --data " + empty.path().string() + " 2> " +
+                                     (scratch_.path() / "e").string()),
             1);
   err = testing::ReadFileBytes(scratch_.path() / "e");
   EXPECT_NE(err.find("no production in " + empty.path().string()), std::string::npos) << err;
   EXPECT_NE(err.find("velkarin.dat"), std::string::npos) << err;
 
   // No launcher window without a display: its message, then the end.
-  EXPECT_EQ(testing::RunCommand("env -u DISPLAY -u GLOZMU_MESSAGES " + kPlayer + " --data " +
-                                production_.path().string() + " 2> " + (scratch_.path() / "e").string()),
+  EXPECT_EQ(testing::RunWithDeadline("env -u DISPLAY -u GLOZMU_MESSAGES " + kPlayer + " --data " +
+                                     production_.path().string() + " 2> " + (scratch_.path() / "e").string()),
             0);
   EXPECT_EQ(testing::ReadFileBytes(scratch_.path() / "e"), "Warning: Launcher: WinCreate failed.\n");
 
@@ -136,22 +139,11 @@ TEST_F(PlayerTest, MissingProductionOrMusicIsReported) {
   EXPECT_EQ(err, "FMOD Error: Couldn't load halcyra.mp3!\n");
 }
 
-// Starts the player on a 30-second show in the background.
-pid_t StartPlayer(const std::string& options, const std::filesystem::path& errFile) {
-  const std::string command =
-      "GLOZMU_MESSAGES=stderr:no exec " + kPlayer + " " + options + " 2> " + errFile.string();
-  const pid_t child = fork();
-  if (child == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
-    _exit(127);
-  }
-  return child;
-}
-
-int WaitForExit(pid_t child) {
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+// Starts the player in the background; it is killed if it outlives the test.
+void StartPlayer(testing::ChildProcess& child, const std::string& options,
+                 const std::filesystem::path& errFile) {
+  ASSERT_TRUE(
+      child.Start("env GLOZMU_MESSAGES=stderr:no " + kPlayer + " " + options + " 2> " + errFile.string()));
 }
 
 TEST_F(PlayerTest, EscapeAndTerminationGiveTheDesktopBack) {
@@ -165,22 +157,25 @@ TEST_F(PlayerTest, EscapeAndTerminationGiveTheDesktopBack) {
   } cases[] = {{"escape", 0}, {"SIGTERM", 128 + SIGTERM}};
   for (const auto& c : cases) {
     const auto err = scratch_.path() / c.how;
-    const pid_t child = StartPlayer(
-        "--data " + production_.path().string() + " --window 64x48 --sound none --gamma 1 --stats", err);
-    ASSERT_GT(child, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    GammaRamp during;
+    testing::ChildProcess child;
+    StartPlayer(child,
+                "--data " + production_.path().string() + " --window 64x48 --sound none --gamma 1 --stats",
+                err);
+    // The show window exists once the desktop has been changed.
+    ASSERT_TRUE(testing::WaitForWindow(nullptr, "glOZMU")) << c.how;
     if (hasGamma) {
-      ASSERT_TRUE(ReadGammaRamp(during));
-      EXPECT_EQ(during.red[127], ComputeGammaRamp(0.3f).red[127]) << c.how;
+      GammaRamp during;
+      EXPECT_TRUE(testing::WaitUntil([&] {
+        return ReadGammaRamp(during) && during.red[127] == ComputeGammaRamp(0.3f).red[127];
+      })) << c.how;
     }
     EXPECT_FALSE(ScreenSaverOn()) << c.how;
     if (std::strcmp(c.how, "escape") == 0) {
       testing::PressKey(nullptr, "glOZMU", XK_Escape);
     } else {
-      kill(child, SIGTERM);
+      child.Signal(SIGTERM);
     }
-    EXPECT_EQ(WaitForExit(child), c.exitCode) << c.how;
+    EXPECT_EQ(child.Wait(), c.exitCode) << c.how;
     // The statistics are the newest exit action: printed means the actions ran.
     EXPECT_NE(testing::ReadFileBytes(err).find("frames drawn"), std::string::npos) << c.how;
     GammaRamp after;
@@ -192,21 +187,32 @@ TEST_F(PlayerTest, EscapeAndTerminationGiveTheDesktopBack) {
   }
 }
 
-TEST_F(PlayerTest, LauncherStartsTheShowWithItsPreselection) {
+TEST_F(PlayerTest, LauncherStartsTheShowOnEnterAndCloseAndEndsOnEscape) {
   // Xvfb has no 800x600 mode, so nothing is preselected: the current desktop mode is used, with
-  // "Fullscreen" ticked, and Xvfb cannot enter game mode.
-  const auto err = scratch_.path() / "launcher";
-  const pid_t child = StartPlayer("--data " + production_.path().string() + " --sound none", err);
-  ASSERT_GT(child, 0);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  // Asked while the launcher holds the display open: an Xvfb without clients may be resetting.
-  const DisplayMode desktop = CurrentDisplayMode();
-  testing::PressKey(nullptr, "glOZMU System Launcher", XK_Return);
-  EXPECT_EQ(WaitForExit(child), 0);
-  EXPECT_EQ(testing::ReadFileBytes(err),
-            std::to_string(desktop.width) + "x" + std::to_string(desktop.height) +
-                ":32: This fullscreen mode is not supported by your video card.\n"
-                "Please choose another mode in the Settings Screen.\n");
+  // "Fullscreen" ticked, and Xvfb cannot enter game mode: the show's start shows as that message.
+  const struct {
+    const char* how;
+    bool showStarts;
+  } cases[] = {{"enter", true}, {"close", true}, {"escape", false}};
+  for (const auto& c : cases) {
+    const auto err = scratch_.path() / c.how;
+    testing::ChildProcess child;
+    StartPlayer(child, "--data " + production_.path().string() + " --sound none", err);
+    ASSERT_TRUE(testing::WaitForWindow(nullptr, "glOZMU System Launcher")) << c.how;
+    // Asked while the launcher holds the display open: an Xvfb without clients may be resetting.
+    const DisplayMode desktop = CurrentDisplayMode();
+    if (std::strcmp(c.how, "close") == 0) {
+      testing::CloseWindow(nullptr, "glOZMU System Launcher");
+    } else {
+      testing::PressKey(nullptr, "glOZMU System Launcher",
+                        std::strcmp(c.how, "enter") == 0 ? XK_Return : XK_Escape);
+    }
+    EXPECT_EQ(child.Wait(), 0) << c.how;
+    const std::string started = std::to_string(desktop.width) + "x" + std::to_string(desktop.height) +
+                                ":32: This fullscreen mode is not supported by your video card.\n"
+                                "Please choose another mode in the Settings Screen.\n";
+    EXPECT_EQ(testing::ReadFileBytes(err), c.showStarts ? started : "") << c.how;
+  }
 }
 
 }  // namespace

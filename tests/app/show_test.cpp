@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/music_fixture.h"
+#include "support/requirements.h"
 #include "support/temp_dir.h"
 
 namespace glozmu {
@@ -46,7 +48,7 @@ struct Frames {
 class GlShowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
+    GLOZMU_REQUIRE_DISPLAY();
     std::filesystem::create_directories(show_.path() / "scr");
     std::filesystem::copy_file(kFixture / "scr/script_quince.ini", show_.path() / "scr/script_quince.ini");
     ASSERT_EQ(testing::RunCommand(kProjectTool + " build " + (kFixture / "show.json").string() + " " +
@@ -60,8 +62,8 @@ class GlShowTest : public ::testing::Test {
   int Play(const std::string& options, std::string* err, const std::string& out = "/dev/null") {
     const std::string errFile = (scratch_.path() / "stderr").string();
     const int status =
-        testing::RunCommand("GLOZMU_MESSAGES=stderr:no " + kPlayer + " --data " + show_.path().string() +
-                            " " + options + " > " + out + " 2> " + errFile);
+        testing::RunWithDeadline("env GLOZMU_MESSAGES=stderr:no " + kPlayer + " --data " +
+                                 show_.path().string() + " " + options + " > " + out + " 2> " + errFile);
     *err = testing::ReadFileBytes(errFile);
     return status;
   }

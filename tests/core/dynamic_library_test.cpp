@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "support/requirements.h"
 #include "support/temp_dir.h"
 
 namespace glozmu {
@@ -21,7 +22,7 @@ std::filesystem::path LoadedZlib() {
 
 TEST(DynamicLibrary, FoundBesideTheExecutableOnly) {
   const std::filesystem::path zlib = LoadedZlib();
-  if (zlib.empty() || zlib.extension() == "") GTEST_SKIP() << "zlib is linked statically here";
+  GLOZMU_REQUIRE(!zlib.empty() && zlib.extension() != "", "zlib as a shared library");
   const std::filesystem::path beside = ExecutableDirectory() / "glozmu_test_live.so";
   std::filesystem::copy_file(zlib, beside, std::filesystem::copy_options::overwrite_existing);
   DynamicLibrary library = OpenLibraryBesideExecutable("glozmu_test_live.so");

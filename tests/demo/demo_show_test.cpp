@@ -6,27 +6,27 @@
 #include <set>
 #include <string>
 
+#include "support/child_process.h"
+#include "support/requirements.h"
 #include "support/temp_dir.h"
 
 namespace glozmu {
 namespace {
 
-const std::string kPlayer = "GLOZMU_MESSAGES=stderr:no " GLOZMU_BINARY_DIR "/glozmu";
+const std::string kPlayer = "env GLOZMU_MESSAGES=stderr:no " GLOZMU_BINARY_DIR "/glozmu";
 const std::string kDemo = GLOZMU_BINARY_DIR "/demo";
 constexpr int kWidth = 800, kHeight = 600;  // the window without a launcher
 
 class DemoShowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
-  }
+  void SetUp() override { GLOZMU_REQUIRE_DISPLAY(); }
   testing::TempDir dir_;
 };
 
 TEST_F(DemoShowTest, PlaysToItsEnd) {
   const auto err = dir_.path() / "stderr.txt";
-  EXPECT_EQ(testing::RunCommand(kPlayer + " --no-launcher --sound none --stats --data '" + kDemo + "' 2> '" +
-                                err.string() + "'"),
+  EXPECT_EQ(testing::RunWithDeadline(kPlayer + " --no-launcher --sound none --stats --data '" + kDemo +
+                                     "' 2> '" + err.string() + "'"),
             0);
   // The statistics come at the end of the show.
   EXPECT_NE(testing::ReadFileBytes(err).find("frames drawn"), std::string::npos)
@@ -42,9 +42,9 @@ TEST_F(DemoShowTest, EveryPartDraws) {
   for (const auto& part : parts) {
     SCOPED_TRACE(part.first);
     const auto raw = dir_.path() / "frames.rgb";
-    ASSERT_EQ(testing::RunCommand(kPlayer + " --no-launcher --data '" + kDemo + "' --capture - --frames " +
-                                  std::to_string(part.first) + ":" + std::to_string(part.last) + " > '" +
-                                  raw.string() + "'"),
+    ASSERT_EQ(testing::RunWithDeadline(kPlayer + " --no-launcher --data '" + kDemo +
+                                       "' --capture - --frames " + std::to_string(part.first) + ":" +
+                                       std::to_string(part.last) + " > '" + raw.string() + "'"),
               0);
     const std::string bytes = testing::ReadFileBytes(raw);
     const size_t frameBytes = size_t(kWidth) * kHeight * 3;

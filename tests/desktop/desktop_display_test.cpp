@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/requirements.h"
+
 #include <cstdlib>
 
 namespace glozmu {
@@ -9,9 +11,7 @@ namespace {
 
 class DesktopDisplayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
-  }
+  void SetUp() override { GLOZMU_REQUIRE_DISPLAY(); }
 };
 
 TEST_F(DesktopDisplayTest, ModesComeFromTheScreen) {
@@ -38,7 +38,7 @@ TEST_F(DesktopDisplayTest, ScreenSaverIsGivenBack) {
 
 TEST_F(DesktopDisplayTest, GammaRampIsSetAndGivenBackExactly) {
   GammaRamp saved;
-  if (!SaveGammaRamp(saved)) GTEST_SKIP() << "this X server has no gamma ramp (the dummy Xorg has)";
+  GLOZMU_REQUIRE(SaveGammaRamp(saved), "an X server with a gamma ramp");
   GammaRamp dark;
   for (int i = 0; i < 256; ++i) dark.red[i] = dark.green[i] = dark.blue[i] = uint16_t(i * 100);
   ASSERT_TRUE(WriteGammaRamp(dark));

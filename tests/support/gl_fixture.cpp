@@ -1,10 +1,29 @@
 #include "support/gl_fixture.h"
+#include "support/requirements.h"
 
 #include <GL/freeglut.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 
 namespace glozmu::testing {
+namespace {
+
+// Keeps every library loaded so far (the GL driver among them) mapped until the process ends: the
+// driver's own allocations are still there at the leak check, and a driver unloaded by then would
+// leave them with no module name for the suppressions to match.
+void PinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+}  // namespace
 
 bool EnsureGlContext() {
   static int window = -1;
@@ -20,11 +39,12 @@ bool EnsureGlContext() {
   glutInitWindowSize(kGlWidth, kGlHeight);
   window = glutCreateWindow("glozmu tests");
   glutHideWindow();
+  PinLoadedLibraries();
   return window > 0;
 }
 
 void GlTest::SetUp() {
-  if (!EnsureGlContext()) GTEST_SKIP() << "no X display: drawing tests need one (scripts/test starts Xvfb)";
+  GLOZMU_REQUIRE(EnsureGlContext(), "an X display to draw on (scripts/test starts Xvfb)");
   glViewport(0, 0, kGlWidth, kGlHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();

@@ -7,6 +7,8 @@
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+#include "support/requirements.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,9 +18,7 @@ namespace {
 
 class LauncherWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
-  }
+  void SetUp() override { GLOZMU_REQUIRE_DISPLAY(); }
   void TearDown() override { DestroyLauncherWindow(); }
 };
 
@@ -33,7 +33,7 @@ const std::vector<DisplayMode> kModes = {
 
 TEST_F(LauncherWindowTest, ControlsSitWhereTheyBelongWithTheirTextsAndDefaults) {
   ASSERT_TRUE(BuildLauncherWindow(kModes));
-  const LauncherWindow& w = launcherWindow;
+  const LauncherWindow& w = gLauncher;
   EXPECT_STREQ(w.window->label(), "glOZMU System Launcher");
   EXPECT_EQ(w.window->w(), 210);
   EXPECT_EQ(w.window->h(), 385);
@@ -71,20 +71,19 @@ TEST_F(LauncherWindowTest, ControlsSitWhereTheyBelongWithTheirTextsAndDefaults) 
   EXPECT_EQ(w.resolution->value(), 2);
   EXPECT_EQ(Items(w.texture),
             (std::vector<std::string>{"Default", "16Bit (Ugly+Fast)", "32Bit (Pretty+Slow)"}));
-  EXPECT_EQ(Items(w.sound),
-            (std::vector<std::string>{"Default", "No Sound", "Direct Sound", "Windows Wave Out"}));
+  EXPECT_EQ(Items(w.sound), (std::vector<std::string>{"Default", "No Sound", "Sound server", "ALSA"}));
   EXPECT_EQ(Items(w.gamma), (std::vector<std::string>{"Default", "Darker", "Brighter", "Super Bright"}));
   for (Fl_Choice* combo : {w.texture, w.sound, w.gamma}) EXPECT_EQ(combo->value(), 0);
 }
 
 TEST_F(LauncherWindowTest, WithoutThePreferredModeNothingIsSelected) {
   ASSERT_TRUE(BuildLauncherWindow({{1024, 768, 32}, {800, 600, 16}}));
-  EXPECT_EQ(launcherWindow.resolution->value(), -1);
+  EXPECT_EQ(gLauncher.resolution->value(), -1);
 }
 
 // Drives the window from inside its own loop, as a user would.
 void ChooseAndTrip(void*) {
-  LauncherWindow& w = launcherWindow;
+  LauncherWindow& w = gLauncher;
   w.fullscreen->value(0);
   w.trilinear->value(0);
   w.resolution->value(4);
@@ -94,7 +93,7 @@ void ChooseAndTrip(void*) {
   w.trip->do_callback();
 }
 
-void CloseFromOutside(void*) { launcherWindow.window->do_callback(); }
+void CloseFromOutside(void*) { gLauncher.window->do_callback(); }
 
 TEST_F(LauncherWindowTest, ClosingStoresTheChoices) {
   LauncherChoices choices;
@@ -107,7 +106,7 @@ TEST_F(LauncherWindowTest, ClosingStoresTheChoices) {
   EXPECT_EQ(choices.soundDriver, 1);
   EXPECT_EQ(choices.gammaChoice, 3);
   EXPECT_EQ(choices.modeIndex, 4);
-  EXPECT_EQ(launcherWindow.window, nullptr);
+  EXPECT_EQ(gLauncher.window, nullptr);
 
   // A close request from the window manager takes the same path with the defaults.
   Fl::add_timeout(0.1, CloseFromOutside);
@@ -119,7 +118,7 @@ TEST_F(LauncherWindowTest, ClosingStoresTheChoices) {
   EXPECT_EQ(choices.soundDriver, 0);
 }
 
-void Quit(void*) { launcherWindow.quit->do_callback(); }
+void Quit(void*) { gLauncher.quit->do_callback(); }
 
 TEST_F(LauncherWindowTest, OuttaHereEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -6,6 +6,8 @@
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+#include "support/requirements.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -84,7 +86,7 @@ void FindAndPress(void* data) {
 }
 
 TEST(MessageBox, ShowsAnFltkBoxWithCaptionAndAnswer) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
+  GLOZMU_REQUIRE_DISPLAY();
   EnvironmentValue mode("GLOZMU_MESSAGES", nullptr);
   for (const char* button : {"Yes", "No"}) {
     Press press{button, ""};
