@@ -6,8 +6,8 @@
 
 namespace glozmu {
 
-// The program-wide generator: a linear congruential state starting at 0, as the original run-time
-// had it (state = state * 134775813 + 1 modulo 2^32).
+// The program-wide generator: a linear congruential state starting at 0,
+// state = state * 134775813 + 1 modulo 2^32.
 double RandomReal();                   // in [0, 1): state / 2^32
 int32_t RandomInt(int32_t n);          // 0 .. n-1 as trunc(state * n / 2^32); 0 for n <= 0
 void ResetRandom(uint32_t state = 0);  // for tests

@@ -1,5 +1,6 @@
 // Real-to-integer conversions of the engine. Every "round to nearest" in the engine rounds halves
-// to even, as the x87 did in its default mode; truncation goes toward zero.
+// to even (the processor's default rounding mode, so llrint does it in one instruction);
+// truncation goes toward zero.
 #pragma once
 
 #include <cmath>

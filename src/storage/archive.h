@@ -30,7 +30,7 @@ enum ArchiveErrorCode : int32_t {
   kArchiveBadComment = 313,
 };
 
-// I/O codes of loose files, as the run-time library numbers them.
+// I/O codes of loose files: 5 access denied, 100 read past the end, 103 file not open.
 constexpr int32_t kIoAccessDenied = 5;
 constexpr int32_t kIoReadError = 100;
 constexpr int32_t kIoFileNotOpen = 103;
