@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/desktop_display.h"
+#include "desktop/display_modes.h"
 
 class Fl_Window;
 class Fl_Check_Button;
