@@ -9,6 +9,8 @@
 #include "app/settings.h"
 #include "core/exit_actions.h"
 #include "core/rounding.h"
+#include "desktop/display_modes.h"
+#include "desktop/screen_saver.h"
 #include "image/gl_caps.h"
 #include "ui/launcher_window.h"
 #include "ui/message_box.h"
@@ -61,6 +63,7 @@ void OpenDisplay(int width, int height, int bits, bool fullscreen, unsigned disp
     glutGameModeString(GameModeString(width, height, bits == 32 ? 24 : bits).c_str());
     if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE))
       ShowDisplayFailure("This fullscreen mode is not supported by your video card.", mode);
+    SaveDisplayMode();  // for the desktop guardian, should the player die in game mode
     glutEnterGameMode();
     if (!glutGameModeGet(GLUT_GAME_MODE_ACTIVE))
       ShowDisplayFailure("This fullscreen mode couldn't be initialized.", mode);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "desktop/desktop_display.h"
+#include "desktop/gamma_ramp.h"
 
 namespace glozmu {
 

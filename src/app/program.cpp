@@ -9,6 +9,7 @@
 #include "app/frame_loop.h"
 #include "app/settings.h"
 #include "core/exit_actions.h"
+#include "desktop/desktop_guardian.h"
 #include "image/gl_caps.h"
 #include "storage/data_directory.h"
 #include "ui/message_box.h"
@@ -52,6 +53,9 @@ std::string CheckProductionPresent() {
 
 void ProgramMain(const CommandLine& line) {
   InstallExitSignalHandlers();
+  // Forked before any thread exists. Dismissed by the last exit action, once the others have given
+  // the desktop back; after any other end it gives the desktop back itself.
+  if (StartDesktopGuardian()) RegisterExitAction(DismissDesktopGuardian);
   // 1. Module defaults.
   ApplyModuleDefaults();
 

@@ -1,50 +1,56 @@
 #include "core/exit_actions.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace glozmu {
+
+ExitActionsState gExitActions;
+
 namespace {
 
-// A fixed table rather than a vector: the signal handlers walk it, so it must never reallocate.
-constexpr int kMaxExitActions = 32;
-std::array<ExitAction, kMaxExitActions> actions{};
-std::atomic<int> actionCount{0};
-volatile sig_atomic_t pendingSignal = 0;
-std::atomic<bool> ending{false};
+constexpr unsigned kLateTerminationSeconds = 2;
 
-// Takes the newest action off the list before running it, so an action that ends the program
-// again (or a signal arriving meanwhile) never runs one twice.
-void RunRemainingActions() {
-  for (;;) {
-    int count = actionCount.load();
-    if (count == 0) return;
-    if (!actionCount.compare_exchange_strong(count, count - 1)) continue;
-    if (ExitAction action = actions[count - 1]) action();
-  }
+// "text" + decimal signal number + "\n" on stderr, with write(2) alone: safe in a signal handler.
+void WriteSignalLine(const char* text, int signal) {
+  char line[160];
+  size_t length = std::strlen(text);
+  if (length > sizeof line - 16) length = sizeof line - 16;
+  std::memcpy(line, text, length);
+  char digits[12];
+  int count = 0;
+  unsigned value = static_cast<unsigned>(signal);
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 && count < 10);
+  while (count > 0) line[length++] = digits[--count];
+  line[length++] = '\n';
+  ssize_t ignored = write(STDERR_FILENO, line, length);
+  (void)ignored;
 }
 
 void OnFatalSignal(int signal) {
-  RunRemainingActions();
-  // SA_RESETHAND gave the signal its default action back: re-raise it for the core dump.
+  WriteSignalLine("glozmu: fatal signal ", signal);
+  // SA_RESETHAND gave the signal its default action back: re-raised, it ends the process (and
+  // leaves a core dump where those are enabled).
   raise(signal);
 }
 
 void OnLateTermination(int) {
-  RunRemainingActions();
-  _exit(128 + static_cast<int>(pendingSignal));
+  WriteSignalLine("glozmu: the show did not stop in time; ending at once after signal ",
+                  gExitActions.pendingSignal);
+  _exit(128 + static_cast<int>(gExitActions.pendingSignal));
 }
 
 void OnTerminationSignal(int signal) {
-  if (pendingSignal != 0) return;
-  pendingSignal = signal;
+  if (gExitActions.pendingSignal != 0) return;
+  gExitActions.pendingSignal = signal;
   // The main loop normally ends the program within a frame; a loop stuck elsewhere gets two seconds.
-  alarm(2);
+  alarm(kLateTerminationSeconds);
 }
 
 void Install(int signal, void (*handler)(int), int flags) {
@@ -57,19 +63,18 @@ void Install(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void RegisterExitAction(ExitAction action) {
-  const int count = actionCount.load();
-  if (count >= kMaxExitActions) {
-    std::fprintf(stderr, "glozmu: too many exit actions\n");
-    return;
-  }
-  actions[count] = action;
-  actionCount.store(count + 1);
-}
+void RegisterExitAction(ExitAction action) { gExitActions.actions.push_back(action); }
 
 void EndProgram(int code) {
-  ending = true;
-  RunRemainingActions();
+  // Ending in order now: the late-termination alarm must not cut the actions short.
+  alarm(0);
+  gExitActions.ending = true;
+  // Each action leaves the list before it runs, so one that ends the program again never runs twice.
+  while (!gExitActions.actions.empty()) {
+    const ExitAction action = gExitActions.actions.back();
+    gExitActions.actions.pop_back();
+    if (action) action();
+  }
   std::fflush(nullptr);
   // Skip static destructors: GLUT and the sound threads may still hold what they would free.
   std::_Exit(code);
@@ -85,15 +90,15 @@ void InstallExitSignalHandlers() {
 }
 
 void CheckTerminationRequest() {
-  const int signal = pendingSignal;
-  if (signal != 0 && !ending) EndProgram(128 + signal);
+  const int signal = gExitActions.pendingSignal;
+  if (signal != 0 && !gExitActions.ending) EndProgram(128 + signal);
 }
 
 void ResetExitActions() {
-  actionCount = 0;
-  pendingSignal = 0;
-  ending = false;
   alarm(0);
+  gExitActions.actions.clear();
+  gExitActions.pendingSignal = 0;
+  gExitActions.ending = false;
 }
 
 }  // namespace glozmu

@@ -26,6 +26,9 @@ inline constexpr int kSoundMixRate = 44100;
 inline constexpr int kSoundChannels = 4;
 inline constexpr int kSpectrumBands = 512;
 inline constexpr int kStereoPan = -1;  // both sides at full level
+// The output's thread that mixes, decodes and computes the spectrum carries this name (at most 15
+// characters, the kernel's limit), so that it can be told apart in top, gdb and /proc.
+inline constexpr char kMixingThreadName[] = "glozmu-mixer";
 
 struct SoundStream;  // an opened MP3
 struct SoundModule;  // a loaded tracker module

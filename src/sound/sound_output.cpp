@@ -1,6 +1,7 @@
 #include "sound/sound_output.h"
 
 #include <SDL2/SDL.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "sound/sound.h"
 #include "sound/sound_snapshot.h"
 
 namespace glozmu::sound_detail {
@@ -70,7 +72,15 @@ int64_t NanosecondsOf(int64_t frames, int rate) {
   return frames / rate * kSecond + (frames % rate * kSecond + rate - 1) / rate;
 }
 
+void NameMixingThread() { pthread_setname_np(pthread_self(), kMixingThreadName); }
+
 void DeviceCallback(void*, Uint8* stream, int length) {
+  // SDL's audio thread mixes for us: named on its first call.
+  thread_local bool named = false;
+  if (!named) {
+    NameMixingThread();
+    named = true;
+  }
   Output& output = TheOutput();
   const int frames = length / int(2 * sizeof(float));
   const int64_t now = NanosecondsSince(output.start);
@@ -79,6 +89,7 @@ void DeviceCallback(void*, Uint8* stream, int length) {
 }
 
 void SilentLoop() {
+  NameMixingThread();
   Output& output = TheOutput();
   int64_t mixed = 0;
   std::unique_lock lock(output.mutex);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/desktop_display.h"
+#include "desktop/display_modes.h"
 
 #include <FL/Fl_Menu_Item.H>
 

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "app/display.h"
-#include "desktop/desktop_display.h"
+#include "desktop/display_modes.h"
+#include "desktop/gamma_ramp.h"
+#include "desktop/screen_saver.h"
 #include "support/child_process.h"
 #include "support/music_fixture.h"
 #include "support/requirements.h"

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace glozmu {
 namespace {
@@ -14,14 +18,20 @@ void SaySaver() { std::fputs("saver;", stderr); }
 void SayGameMode() { std::fputs("gamemode;", stderr); }
 
 void RegisterThree() {
-  ResetExitActions();
   RegisterExitAction(SayGameMode);
   RegisterExitAction(SaySaver);
   RegisterExitAction(SayRamp);
 }
 
-TEST(ExitActionsDeathTest, RunNewestFirstOnEveryWayOut) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+class ExitActionsDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ResetExitActions();
+  }
+};
+
+TEST_F(ExitActionsDeathTest, RunNewestFirstOnTheOrderlyWaysOut) {
   EXPECT_EXIT(
       {
         RegisterThree();
@@ -37,7 +47,9 @@ TEST(ExitActionsDeathTest, RunNewestFirstOnEveryWayOut) {
         for (;;) CheckTerminationRequest();
       },
       ::testing::ExitedWithCode(128 + SIGTERM), "^ramp;saver;gamemode;$");
-  // A loop that never polls still gives the desktop back, from the signal handler.
+}
+
+TEST_F(ExitActionsDeathTest, ALoopThatNeverPollsIsEndedWithoutRunningThem) {
   EXPECT_EXIT(
       {
         RegisterThree();
@@ -45,15 +57,63 @@ TEST(ExitActionsDeathTest, RunNewestFirstOnEveryWayOut) {
         raise(SIGINT);
         for (;;) pause();
       },
-      ::testing::ExitedWithCode(128 + SIGINT), "^ramp;saver;gamemode;$");
-  // A crash runs them too, then dies of its signal.
+      ::testing::ExitedWithCode(128 + SIGINT),
+      "^glozmu: the show did not stop in time; ending at once after signal 2\n$");
+}
+
+std::mutex mixLock;
+void TakeTheMixLock() {
+  std::lock_guard lock(mixLock);
+  SayRamp();
+}
+
+// A real fault: a write to a page that allows none.
+void Crash() {
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(page) = 1;
+}
+
+TEST_F(ExitActionsDeathTest, ACrashEndsByItsSignalWithoutRunningThem) {
+  // The action would wait forever for the lock that the crashing thread holds, and closing the
+  // output would join the crashing thread from itself: the handler runs no action.
+  const struct {
+    const char* where;
+    bool inAnotherThread;
+  } cases[] = {{"main thread", false}, {"thread holding the lock", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    EXPECT_EXIT(
+        {
+          RegisterExitAction(TakeTheMixLock);
+          InstallExitSignalHandlers();
+          if (!c.inAnotherThread) Crash();
+          std::thread mixer([] {
+            mixLock.lock();
+            Crash();
+          });
+          mixer.join();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "^glozmu: fatal signal 11\n$");
+  }
+}
+
+void SlowAction() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  std::fputs("slow;", stderr);
+}
+
+TEST_F(ExitActionsDeathTest, EndingInOrderIsNotCutShortByTheTerminationAlarm) {
+  // SIGTERM arms the two-second fallback; once the main loop ends in order, actions that take
+  // longer all run.
   EXPECT_EXIT(
       {
-        RegisterThree();
+        RegisterExitAction(SaySaver);
+        RegisterExitAction(SlowAction);
         InstallExitSignalHandlers();
-        raise(SIGBUS);
+        raise(SIGTERM);
+        CheckTerminationRequest();
       },
-      ::testing::KilledBySignal(SIGBUS), "^ramp;saver;gamemode;$");
+      ::testing::ExitedWithCode(128 + SIGTERM), "^slow;saver;$");
 }
 
 void EndAgain() {
@@ -61,11 +121,9 @@ void EndAgain() {
   EndProgram(7);
 }
 
-TEST(ExitActionsDeathTest, AnActionThatEndsAgainDoesNotRunAnyTwice) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(ExitActionsDeathTest, AnActionThatEndsAgainDoesNotRunAnyTwice) {
   EXPECT_EXIT(
       {
-        ResetExitActions();
         RegisterExitAction(SaySaver);
         RegisterExitAction(EndAgain);
         RegisterExitAction(SayRamp);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +51,13 @@ bool WaitFor(Done done, std::chrono::milliseconds limit = std::chrono::seconds(3
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// Whether a thread of this process carries the mixing thread's name.
+bool MixingThreadRuns() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    if (testing::ReadFileBytes(task.path() / "comm") == std::string(kMixingThreadName) + "\n") return true;
+  return false;
 }
 
 class Sound : public ::testing::Test {
@@ -197,6 +206,7 @@ TEST_F(Sound, ManualClockSpectrumComesFromTheSamplesAtThePosition) {
 TEST_F(Sound, SilentOutputKeepsTimeWithTheMonotonicClock) {
   ASSERT_TRUE(StartSoundSystem(SoundOutput::Silent));
   EXPECT_EQ(ActiveSoundOutput(), SoundOutput::Silent);
+  EXPECT_TRUE(WaitFor(MixingThreadRuns));
   SoundStream* stream = Keep(OpenMp3(EncodeMp3(SineWave(1000.0, 1.0, 6 * kRate))));
   ActivateSpectrum(true);
   const int channel = PlayStream(stream);
@@ -246,6 +256,36 @@ TEST_F(Sound, SilentOutputKeepsTimeWithTheMonotonicClock) {
   EXPECT_EQ(StreamPositionMs(stream), 6000);
   EXPECT_TRUE(WaitFor([&] { return !ChannelIsPlaying(channel); }));
   EXPECT_EQ(StreamPositionMs(stream), 6000);
+}
+
+// SDL's dummy driver: the device path as on a sound card (SDL's audio thread asks for each block
+// through our callback), on a machine without one.
+class SoundOnSdlDummy : public Sound {
+ protected:
+  void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  void TearDown() override {
+    Sound::TearDown();
+    unsetenv("SDL_AUDIODRIVER");
+  }
+};
+
+TEST_F(SoundOnSdlDummy, DefaultOutputPlaysAnMp3ThroughTheDevice) {
+  ASSERT_TRUE(StartSoundSystem(SoundOutput::Default));
+  ASSERT_EQ(ActiveSoundOutput(), SoundOutput::Default) << "SDL's dummy driver opened no device";
+  SoundStream* stream = Keep(OpenMp3(EncodeMp3(SineWave(1000.0, 1.0, 2 * kRate))));
+  ActivateSpectrum(true);
+  const int channel = PlayStream(stream);
+  ASSERT_GE(channel, 0);
+  SetChannelPan(channel, kStereoPan);
+  SetChannelVolume(channel, 255);
+  // Heard means mixed in the device's callback: the position moves and the spectrum shows the tone.
+  ASSERT_TRUE(WaitFor([&] { return StreamPositionMs(stream) > 300; }));
+  EXPECT_TRUE(WaitFor([&] { return PeakBand(SpectrumBands()) == kSineBand; }));
+  EXPECT_NEAR(SpectrumBands()[kSineBand], 1.0f, 0.15f);
+  EXPECT_TRUE(MixingThreadRuns()) << "SDL's thread mixes, under the mixing thread's name";
+  // Played to its end: the position stops at the length.
+  ASSERT_TRUE(WaitFor([&] { return !ChannelIsPlaying(channel); }, std::chrono::seconds(10)));
+  EXPECT_EQ(StreamPositionMs(stream), 2000);
 }
 
 TEST_F(Sound, OutputsStartOrReportFailure) {

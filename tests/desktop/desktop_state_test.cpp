@@ -1,20 +1,31 @@
-#include "desktop/desktop_display.h"
-
+// The desktop modules on the test's X display: the mode list, the screen saver and the gamma ramp,
+// each changed and given back.
 #include <gtest/gtest.h>
 
 #include "support/requirements.h"
 
 #include <cstdlib>
 
+#include "desktop/display_modes.h"
+#include "desktop/gamma_ramp.h"
+#include "desktop/screen_saver.h"
+#include "desktop/x_connection.h"
+
 namespace glozmu {
 namespace {
 
-class DesktopDisplayTest : public ::testing::Test {
+class DesktopStateTest : public ::testing::Test {
  protected:
-  void SetUp() override { GLOZMU_REQUIRE_DISPLAY(); }
+  void SetUp() override {
+    GLOZMU_REQUIRE_DISPLAY();
+    ResetXConnection();
+    ResetDisplayModes();
+    ResetGammaRamp();
+    ResetScreenSaver();
+  }
 };
 
-TEST_F(DesktopDisplayTest, ModesComeFromTheScreen) {
+TEST_F(DesktopStateTest, ModesComeFromTheScreen) {
   const std::vector<DisplayMode> modes = ListDisplayModes();
   ASSERT_FALSE(modes.empty());
   const DisplayMode current = CurrentDisplayMode();
@@ -28,7 +39,7 @@ TEST_F(DesktopDisplayTest, ModesComeFromTheScreen) {
   EXPECT_EQ(DisplayModeAt(0).width, modes[0].width);
 }
 
-TEST_F(DesktopDisplayTest, ScreenSaverIsGivenBack) {
+TEST_F(DesktopStateTest, ScreenSaverIsGivenBack) {
   const bool before = ScreenSaverOn();
   EXPECT_EQ(SuspendScreenSaver(), before);
   EXPECT_FALSE(ScreenSaverOn());
@@ -36,9 +47,9 @@ TEST_F(DesktopDisplayTest, ScreenSaverIsGivenBack) {
   EXPECT_EQ(ScreenSaverOn(), before);
 }
 
-TEST_F(DesktopDisplayTest, GammaRampIsSetAndGivenBackExactly) {
+TEST_F(DesktopStateTest, GammaRampIsSetAndGivenBackExactly) {
   GammaRamp saved;
-  GLOZMU_REQUIRE(SaveGammaRamp(saved), "an X server with a gamma ramp");
+  ASSERT_TRUE(SaveGammaRamp(saved)) << "the test display has no gamma ramp";
   GammaRamp dark;
   for (int i = 0; i < 256; ++i) dark.red[i] = dark.green[i] = dark.blue[i] = uint16_t(i * 100);
   ASSERT_TRUE(WriteGammaRamp(dark));
