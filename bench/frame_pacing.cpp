@@ -4,7 +4,9 @@
 // player process (llvmpipe's threads and the mixer included). The reference, measured in the same
 // run, is the player with GLOZMU_BENCH_SPIN_WAIT set, which polls the clock the whole way between
 // frames instead of sleeping until shortly before the next one. Each run plays 30 s of music
-// (GLOZMU_BENCH_SECONDS to change).
+// (GLOZMU_BENCH_SECONDS to change); the ratios are taken over the totals of all repetitions, and on a
+// shared machine interleaved repetitions even out the load the two waits meet:
+//   --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // Run under a display that holds 1280 × 720:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" glozmu_bench_frame_pacing
 #include <benchmark/benchmark.h>
@@ -23,12 +25,14 @@
 
 namespace {
 
+// Totals over every run of one wait at one size.
 struct Pacing {
   long long drawn = 0, skipped = 0;
-  double lateMs = 0;        // music ms into the frame when drawing began, per frame
-  double engineMs = 0;      // main thread's CPU time drawing, per frame
-  double waitMs = 0;        // main thread's CPU time waiting on the clock, per frame
-  double processCpuMs = 0;  // CPU time of every thread of the player, per frame
+  double lateMs = 0;        // music ms into the frame when drawing began
+  double engineMs = 0;      // main thread's CPU time drawing
+  double waitMs = 0;        // main thread's CPU time waiting on the clock
+  double processCpuMs = 0;  // CPU time of every thread of the player
+  double PerFrame(double total) const { return drawn > 0 ? total / double(drawn) : 0; }
   double OnTimeShare() const { return drawn + skipped > 0 ? double(drawn) / double(drawn + skipped) : 0; }
 };
 
@@ -74,7 +78,8 @@ void BM_ShowPacing(benchmark::State& state) {
     state.SkipWithError("glozmu-sqp failed");
     return;
   }
-  Pacing pacing;
+  Pacing& total = results[{spin, width}];
+  Pacing run;
   for (auto _ : state) {
     const std::string command =
         std::string("GLOZMU_MESSAGES=stderr:no ") + (spin ? "GLOZMU_BENCH_SPIN_WAIT=1 " : "") +
@@ -86,23 +91,31 @@ void BM_ShowPacing(benchmark::State& state) {
     const bool read = pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr;
     if (pipe) pclose(pipe);
     const double cpu = ChildrenCpuSeconds() - cpuBefore;
-    if (!read ||
-        std::sscanf(line,
-                    "glozmu: %lld frames drawn, %lld skipped, %lf ms after their music frame began; "
-                    "engine time %lf ms per frame, %lf ms",
-                    &pacing.drawn, &pacing.skipped, &pacing.lateMs, &pacing.engineMs, &pacing.waitMs) != 5) {
+    if (!read || std::sscanf(line,
+                             "glozmu: %lld frames drawn, %lld skipped, %lf ms after their music frame began; "
+                             "engine time %lf ms per frame, %lf ms",
+                             &run.drawn, &run.skipped, &run.lateMs, &run.engineMs, &run.waitMs) != 5) {
       state.SkipWithError("the player printed no statistics");
       return;
     }
-    pacing.processCpuMs = pacing.drawn > 0 ? cpu * 1000 / double(pacing.drawn) : 0;
+    // The player prints averages per frame; the totals add up over repetitions.
+    run.lateMs *= double(run.drawn);
+    run.engineMs *= double(run.drawn);
+    run.waitMs *= double(run.drawn);
+    run.processCpuMs = cpu * 1000;
   }
-  results[{spin, width}] = pacing;
-  state.counters["frames_drawn"] = double(pacing.drawn);
-  state.counters["frames_skipped"] = double(pacing.skipped);
-  state.counters["on_time_share"] = pacing.OnTimeShare();
-  state.counters["late_ms"] = pacing.lateMs;
-  state.counters["wait_cpu_ms_per_frame"] = pacing.waitMs;
-  state.counters["process_cpu_ms_per_frame"] = pacing.processCpuMs;
+  total.drawn += run.drawn;
+  total.skipped += run.skipped;
+  total.lateMs += run.lateMs;
+  total.engineMs += run.engineMs;
+  total.waitMs += run.waitMs;
+  total.processCpuMs += run.processCpuMs;
+  state.counters["frames_drawn"] = double(run.drawn);
+  state.counters["frames_skipped"] = double(run.skipped);
+  state.counters["on_time_share"] = run.OnTimeShare();
+  state.counters["late_ms"] = run.PerFrame(run.lateMs);
+  state.counters["wait_cpu_ms_per_frame"] = run.PerFrame(run.waitMs);
+  state.counters["process_cpu_ms_per_frame"] = run.PerFrame(run.processCpuMs);
 }
 // The reference and the new wait one after the other at each size.
 BENCHMARK(BM_ShowPacing)
@@ -128,8 +141,10 @@ int main(int argc, char** argv) {
           "frame %.2f (%.3f vs %.3f), wait CPU per frame %.3f, process CPU per frame %.3f (%.2f vs %.2f "
           "ms)\n",
           width == 640 ? "640 x 480" : "1280 x 720", Ratio(n.OnTimeShare(), o.OnTimeShare()), n.OnTimeShare(),
-          o.OnTimeShare(), Ratio(n.lateMs, o.lateMs), n.lateMs, o.lateMs, Ratio(n.waitMs, o.waitMs),
-          Ratio(n.processCpuMs, o.processCpuMs), n.processCpuMs, o.processCpuMs);
+          o.OnTimeShare(), Ratio(n.PerFrame(n.lateMs), o.PerFrame(o.lateMs)), n.PerFrame(n.lateMs),
+          o.PerFrame(o.lateMs), Ratio(n.PerFrame(n.waitMs), o.PerFrame(o.waitMs)),
+          Ratio(n.PerFrame(n.processCpuMs), o.PerFrame(o.processCpuMs)), n.PerFrame(n.processCpuMs),
+          o.PerFrame(o.processCpuMs));
     }
   });
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / "glozmu-bench-pacing");

@@ -19,7 +19,8 @@ using Clock = std::chrono::steady_clock;
 // Waits on the stream give up after this long with the sync message instead of hanging.
 constexpr auto kClockTimeout = std::chrono::seconds(5);
 // The stretch before the next frame that is polled instead of slept: more than a sleeping thread
-// takes to wake on a busy machine.
+// usually takes to wake. A later wake-up (a machine loaded past its cores) starts that one frame
+// late by the difference, still on its music frame unless it is most of a frame late.
 constexpr int64_t kPollStretchUs = 2000;
 constexpr int64_t kFrameUs = 1000000 / 60 + 1;
 
