@@ -1,102 +1,152 @@
-// Frame pacing of an empty show at 640 × 480: the real player plays a silent production for 30 s
-// (GLOZMU_BENCH_SECONDS to change) and reports how many frames were drawn on their own music frame
-// and its own CPU time per frame outside the wait for the clock. The reference, measured in the
-// same run, is a bare GLUT frame of the same size (clear and swap) in this process.
-// Run under a display: xvfb-run -a -s "-screen 0 1024x768x24" glozmu_bench_frame_pacing
-#include <GL/freeglut.h>
+// Frame pacing of the real player on an empty show with a silent soundtrack, at 640 × 480 and
+// 1280 × 720: how many frames are drawn on their own music frame, how far into its frame the music
+// is when drawing begins, and the CPU time per frame of the main thread's wait and of the whole
+// player process (llvmpipe's threads and the mixer included). The reference, measured in the same
+// run, is the player with GLOZMU_BENCH_SPIN_WAIT set, which polls the clock the whole way between
+// frames instead of sleeping until shortly before the next one. Each run plays 30 s of music
+// (GLOZMU_BENCH_SECONDS to change); the ratios are taken over the totals of all repetitions, and on a
+// shared machine interleaved repetitions even out the load the two waits meet:
+//   --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+// Run under a display that holds 1280 × 720:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" glozmu_bench_frame_pacing
 #include <benchmark/benchmark.h>
-#include <time.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 
+#include "support/bench_report.h"
 #include "support/music_fixture.h"
 
 namespace {
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+// Totals over every run of one wait at one size.
+struct Pacing {
+  long long drawn = 0, skipped = 0;
+  double lateMs = 0;        // music ms into the frame when drawing began
+  double engineMs = 0;      // main thread's CPU time drawing
+  double waitMs = 0;        // main thread's CPU time waiting on the clock
+  double processCpuMs = 0;  // CPU time of every thread of the player
+  double PerFrame(double total) const { return drawn > 0 ? total / double(drawn) : 0; }
+  double OnTimeShare() const { return drawn + skipped > 0 ? double(drawn) / double(drawn + skipped) : 0; }
+};
+
+// By "old"/"new" and size.
+std::map<std::pair<bool, int>, Pacing> results;
+
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-double bareFrameMs = 0;
-
-void BM_BareGlutFrame(benchmark::State& state) {
-  static int window = 0;
-  if (window == 0) {
-    int argc = 1;
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
-    glutInitWindowSize(640, 480);
-    window = glutCreateWindow("bench");
-  }
-  double cpu = 0;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    const double start = ThreadSeconds();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glutSwapBuffers();
-    glFinish();
-    cpu += ThreadSeconds() - start;
-    ++frames;
-  }
-  bareFrameMs = cpu * 1000 / double(frames);
-  state.counters["cpu_ms_per_frame"] = bareFrameMs;
+double ShowSeconds() {
+  const char* text = std::getenv("GLOZMU_BENCH_SECONDS");
+  return text ? std::atof(text) : 30.0;
 }
-BENCHMARK(BM_BareGlutFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
 
-void BM_EmptyShowPacing(benchmark::State& state) {
-  const char* secondsText = std::getenv("GLOZMU_BENCH_SECONDS");
-  const double seconds = secondsText ? std::atof(secondsText) : 30.0;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "glozmu-bench-pacing";
-  std::filesystem::create_directories(dir / "scr");
-  {
-    std::ofstream json(dir / "show.json");
-    json << "{\"start\": 0, \"end\": " << seconds << ", \"name\": \"empty\", \"tracks\": []}";
-  }
-  {
-    std::ofstream mp3(dir / "halcyra.mp3", std::ios::binary);
+// An empty show of the benchmark's length and its silent soundtrack, made once.
+const std::filesystem::path& Production() {
+  static const std::filesystem::path dir = [] {
+    const double seconds = ShowSeconds();
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "glozmu-bench-pacing";
+    std::filesystem::create_directories(path / "scr");
+    std::ofstream(path / "show.json")
+        << "{\"start\": 0, \"end\": " << seconds << ", \"name\": \"empty\", \"tracks\": []}";
     const auto silence = glozmu::testing::SineWave(440, 0.0, int((seconds + 1) * 44100));
-    mp3 << glozmu::testing::EncodeMp3(silence);
-  }
-  const std::string bin = GLOZMU_BINARY_DIR;
-  if (std::system((bin + "/glozmu-sqp build " + (dir / "show.json").string() + " " +
-                   (dir / "scr" / "script.sqp").string())
-                      .c_str()) != 0) {
+    std::ofstream(path / "halcyra.mp3", std::ios::binary) << glozmu::testing::EncodeMp3(silence);
+    const std::string tool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp build " +
+                             (path / "show.json").string() + " " + (path / "scr" / "script.sqp").string();
+    if (std::system(tool.c_str()) != 0) return std::filesystem::path();
+    return path;
+  }();
+  return dir;
+}
+
+void BM_ShowPacing(benchmark::State& state) {
+  const bool spin = state.range(0) != 0;
+  const int width = int(state.range(1)), height = int(state.range(2));
+  state.SetLabel(std::string(spin ? "old: polling wait" : "new: sleep, then poll") + ", " +
+                 std::to_string(width) + "x" + std::to_string(height));
+  if (Production().empty()) {
     state.SkipWithError("glozmu-sqp failed");
     return;
   }
-  long long drawn = 0, skipped = 0;
-  double engineMs = 0, waitMs = 0;
+  Pacing& total = results[{spin, width}];
+  Pacing run;
   for (auto _ : state) {
     const std::string command =
-        "GLOZMU_MESSAGES=stderr:no " + bin + "/glozmu --data " + dir.string() +
-        " --window 640x480 --sound none --stats 2>&1 >/dev/null | grep 'frames drawn'";
+        std::string("GLOZMU_MESSAGES=stderr:no ") + (spin ? "GLOZMU_BENCH_SPIN_WAIT=1 " : "") +
+        GLOZMU_BINARY_DIR + "/glozmu --data " + Production().string() + " --window " + std::to_string(width) +
+        "x" + std::to_string(height) + " --sound none --stats 2>&1 >/dev/null | grep 'frames drawn'";
+    const double cpuBefore = ChildrenCpuSeconds();
     FILE* pipe = popen(command.c_str(), "r");
     char line[512] = {};
-    if (pipe == nullptr || std::fgets(line, sizeof line, pipe) == nullptr ||
-        std::sscanf(line, "glozmu: %lld frames drawn, %lld skipped; engine time %lf ms per frame, %lf ms",
-                    &drawn, &skipped, &engineMs, &waitMs) != 4) {
-      state.SkipWithError("the player printed no statistics");
-    }
+    const bool read = pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr;
     if (pipe) pclose(pipe);
+    const double cpu = ChildrenCpuSeconds() - cpuBefore;
+    if (!read || std::sscanf(line,
+                             "glozmu: %lld frames drawn, %lld skipped, %lf ms after their music frame began; "
+                             "engine time %lf ms per frame, %lf ms",
+                             &run.drawn, &run.skipped, &run.lateMs, &run.engineMs, &run.waitMs) != 5) {
+      state.SkipWithError("the player printed no statistics");
+      return;
+    }
+    // The player prints averages per frame; the totals add up over repetitions.
+    run.lateMs *= double(run.drawn);
+    run.engineMs *= double(run.drawn);
+    run.waitMs *= double(run.drawn);
+    run.processCpuMs = cpu * 1000;
   }
-  std::filesystem::remove_all(dir);
-  state.counters["frames_drawn"] = double(drawn);
-  state.counters["frames_skipped"] = double(skipped);
-  state.counters["on_time_share"] = drawn + skipped > 0 ? double(drawn) / double(drawn + skipped) : 0;
-  state.counters["engine_ms_per_frame"] = engineMs;
-  state.counters["engine_vs_bare_frame"] = bareFrameMs > 0 ? engineMs / bareFrameMs : 0;
-  state.counters["clock_wait_ms_per_frame"] = waitMs;
+  total.drawn += run.drawn;
+  total.skipped += run.skipped;
+  total.lateMs += run.lateMs;
+  total.engineMs += run.engineMs;
+  total.waitMs += run.waitMs;
+  total.processCpuMs += run.processCpuMs;
+  state.counters["frames_drawn"] = double(run.drawn);
+  state.counters["frames_skipped"] = double(run.skipped);
+  state.counters["on_time_share"] = run.OnTimeShare();
+  state.counters["late_ms"] = run.PerFrame(run.lateMs);
+  state.counters["wait_cpu_ms_per_frame"] = run.PerFrame(run.waitMs);
+  state.counters["process_cpu_ms_per_frame"] = run.PerFrame(run.processCpuMs);
 }
-BENCHMARK(BM_EmptyShowPacing)->Iterations(1)->Unit(benchmark::kSecond);
+// The reference and the new wait one after the other at each size.
+BENCHMARK(BM_ShowPacing)
+    ->Args({1, 640, 480})
+    ->Args({0, 640, 480})
+    ->Args({1, 1280, 720})
+    ->Args({0, 1280, 720})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+double Ratio(double now, double before) { return before > 0 ? now / before : 0; }
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int result = glozmu::bench::RunBenchmarks(argc, argv, [](const glozmu::bench::BenchTimes&) {
+    for (const int width : {640, 1280}) {
+      const auto before = results.find({true, width}), now = results.find({false, width});
+      if (before == results.end() || now == results.end()) continue;
+      const Pacing &o = before->second, &n = now->second;
+      std::printf(
+          "%s, new wait / polling wait: frames on their music frame %.3f (%.4f vs %.4f), ms into the "
+          "frame %.2f (%.3f vs %.3f), wait CPU per frame %.3f, process CPU per frame %.3f (%.2f vs %.2f "
+          "ms)\n",
+          width == 640 ? "640 x 480" : "1280 x 720", Ratio(n.OnTimeShare(), o.OnTimeShare()), n.OnTimeShare(),
+          o.OnTimeShare(), Ratio(n.PerFrame(n.lateMs), o.PerFrame(o.lateMs)), n.PerFrame(n.lateMs),
+          o.PerFrame(o.lateMs), Ratio(n.PerFrame(n.waitMs), o.PerFrame(o.waitMs)),
+          Ratio(n.PerFrame(n.processCpuMs), o.PerFrame(o.processCpuMs)), n.PerFrame(n.processCpuMs),
+          o.PerFrame(o.processCpuMs));
+    }
+  });
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "glozmu-bench-pacing");
+  return result;
+}

@@ -7,6 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/frame_clock.h"
+#include "app/frame_loop.h"
+#include "app/program.h"
+#include "app/show_music.h"
+#include "core/exit_actions.h"
+
 namespace glozmu {
 namespace {
 
@@ -31,6 +37,31 @@ bool WritePng(const std::filesystem::path& path, int width, int height, const st
 }
 
 }  // namespace
+
+void ApplyCaptureRange() {
+  const RunOptions& options = gProgram.options;
+  FrameLoopState& loop = gFrameLoop;
+  if (!options.capture) return;
+  if (options.framesGiven) loop.project.startFrame = options.firstFrame - 1;
+  loop.captureLastFrame = options.framesGiven ? options.lastFrame : loop.project.endFrame;
+}
+
+void AdvanceCaptureClock(int32_t drawnFrame) {
+  const int32_t nextMs = FrameClock::Ms(drawnFrame + 1);
+  if (nextMs > gShowMusic.streamLengthMs) {
+    std::fprintf(stderr, "glozmu: the music ends before frame %d; capture stops at frame %d\n",
+                 drawnFrame + 1, drawnFrame);
+    EndProgram(0);
+  }
+  SeekStreamMs(gShowMusic.stream, nextMs);
+}
+
+void CaptureFrame(int32_t frame, int width, int height) {
+  const std::string& target = gProgram.options.captureTarget;
+  if (WriteCaptureFrame(target, frame, width, height, ReadBackBufferRgb(width, height))) return;
+  std::fprintf(stderr, "glozmu: cannot write frame %d to %s\n", frame, target.c_str());
+  EndProgram(1);
+}
 
 std::vector<uint8_t> ReadBackBufferRgb(int width, int height) {
   const size_t row = static_cast<size_t>(width) * 3;

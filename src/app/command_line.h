@@ -1,5 +1,4 @@
-// The player's command line: long options of our own, and the one plain argument the show has
-// always taken (a start time in seconds).
+// The player's command line: long options, and one plain argument, the start time in seconds.
 #pragma once
 
 #include <cstdint>

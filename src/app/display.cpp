@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/gl_capabilities.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "core/exit_actions.h"
 #include "core/rounding.h"
@@ -17,8 +18,6 @@
 
 namespace glozmu {
 namespace {
-
-GammaRamp savedGammaRamp;
 
 void LeaveGameMode() { glutLeaveGameMode(); }
 
@@ -37,23 +36,24 @@ std::string GameModeString(int width, int height, int bits) {
 bool RunLauncher(unsigned displayFlags) {
   LauncherChoices choices;
   if (!RunLauncherWindow(ListDisplayModes(), choices)) return false;
-  settings.fullscreen = choices.fullscreen;
-  settings.textureCompression = choices.textureCompression;
-  settings.trilinearFilter = choices.trilinearFilter;
-  settings.textureDepth = choices.textureDepth;
-  settings.soundDriver = choices.soundDriver;
-  settings.gammaChoice = choices.gammaChoice;
+  gSettings.fullscreen = choices.fullscreen;
+  gSettings.textureCompression = choices.textureCompression;
+  gSettings.trilinearFilter = choices.trilinearFilter;
+  gSettings.textureDepth = choices.textureDepth;
+  gSettings.soundDriver = choices.soundDriver;
+  gSettings.gammaChoice = choices.gammaChoice;
   // No selection (-1) gives the current desktop mode, as asking for a mode that does not exist does.
   const DisplayMode mode = DisplayModeAt(choices.modeIndex);
-  settings.modeWidth = mode.width;
-  settings.modeHeight = mode.height;
-  settings.modeBits = mode.bits;
-  OpenDisplay(settings.modeWidth, settings.modeHeight, settings.modeBits, settings.fullscreen, displayFlags);
+  gSettings.modeWidth = mode.width;
+  gSettings.modeHeight = mode.height;
+  gSettings.modeBits = mode.bits;
+  OpenDisplay(gSettings.modeWidth, gSettings.modeHeight, gSettings.modeBits, gSettings.fullscreen,
+              displayFlags);
   return true;
 }
 
 void OpenDisplay(int width, int height, int bits, bool fullscreen, unsigned displayFlags) {
-  glutInit(&programArguments.argc, programArguments.argv);
+  glutInit(&gProgram.arguments.argc, gProgram.arguments.argv);
   // Closing the window must end through EndProgram, not freeglut's own exit().
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   glutInitDisplayMode(displayFlags | GLUT_DOUBLE | GLUT_DEPTH);
@@ -92,7 +92,8 @@ GammaRamp ComputeGammaRamp(float a) {
 
 void SetGamma(float a) {
   PreferVidModeGamma(!gDisplay.windowed);
-  SaveGammaRamp(savedGammaRamp);
+  GammaRamp desktop;  // the desktop module keeps its own copy for RestoreGammaRamp
+  SaveGammaRamp(desktop);
   WriteGammaRamp(ComputeGammaRamp(a));
   RegisterExitAction(RestoreGammaRamp);
 }

@@ -11,13 +11,6 @@ namespace glozmu {
 // Display flags of start-up: a stencil buffer on top of double buffering and depth.
 constexpr unsigned kDisplayFlagsStencil = 32;
 
-// The program's command line, for glutInit.
-struct ProgramArguments {
-  int argc = 0;
-  char** argv = nullptr;
-};
-inline ProgramArguments programArguments;
-
 // Shows the launcher, stores its choices in the settings and opens the display. False when the
 // launcher window could not be made (nothing was opened).
 bool RunLauncher(unsigned displayFlags);

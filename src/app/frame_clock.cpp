@@ -1,25 +1,28 @@
-// Kept apart from the sound layer's header, whose band count shares its name with the levels'.
-#include "app/frame_loop.h"
+#include "app/frame_clock.h"
+
+#include <cmath>
+
 #include "core/rounding.h"
-#include "timeline/smoothed_spectrum.h"
 
 namespace glozmu {
+namespace {
 
-int32_t FrameClock::Frame(int64_t ms) {
-  return static_cast<int32_t>(RoundHalfEven(static_cast<long double>(ms) * 60 / 1000));
-}
+int64_t FrameOf(int64_t ms) { return RoundHalfEven(static_cast<long double>(ms) * 60 / 1000); }
+
+}  // namespace
+
+int32_t FrameClock::Frame(int64_t ms) { return static_cast<int32_t>(FrameOf(ms)); }
 
 int32_t FrameClock::Ms(int32_t frame) {
   return static_cast<int32_t>(RoundHalfEven(static_cast<long double>(frame) * 1000 / 60));
 }
 
-void SmoothSpectrum(const float* raw) {
-  if (raw == nullptr) return;
-  // The decay is per drawn frame, not per unit of time.
-  for (int i = 0; i < kSpectrumBands; ++i)
-    SpectrumLevels[i] = float(double(SpectrumLevels[i]) * 0.666 + raw[i]);
+int64_t FrameClock::FirstMs(int64_t frame) {
+  // A frame begins half a frame before its own time; a tie that rounds down moves the edge by one.
+  int64_t ms = static_cast<int64_t>(std::ceil((static_cast<long double>(frame) - 0.5L) * 1000 / 60));
+  while (FrameOf(ms - 1) >= frame) --ms;
+  while (FrameOf(ms) < frame) ++ms;
+  return ms;
 }
-
-void ClearSmoothedSpectrum() { ResetSpectrumLevels(); }
 
 }  // namespace glozmu

@@ -54,7 +54,7 @@ void CheckGlCapabilities() {
         "Settings Screen.",
         "Warning", MessageIcon::kWarning);
   const TextureFilters filters =
-      ChooseTextureFilters(caps.hardwareAccelerated, settings.trilinearFilter != 0);
+      ChooseTextureFilters(caps.hardwareAccelerated, gSettings.trilinearFilter != 0);
   caps.mipmapFilter = filters.mipmap;
   caps.plainFilter = filters.plain;
 
@@ -71,7 +71,7 @@ void CheckGlCapabilities() {
       ExtensionAvailable("GL_EXT_texture_env_add") || ExtensionAvailable("GL_ARB_texture_env_add");
   caps.separateSpecularSupported = ExtensionAvailable("GL_EXT_separate_specular_color");
   const bool compressionOffered = ExtensionAvailable("GL_ARB_texture_compression");
-  caps.compressionEnabled = compressionOffered && settings.textureCompression != 0;
+  caps.compressionEnabled = compressionOffered && gSettings.textureCompression != 0;
   // "GL_SGI_texture_edge_clamp" was never a real name; drivers list the SGIS one.
   caps.edgeClampSupported = ExtensionAvailable("GL_EXT_texture_edge_clamp") ||
                             ExtensionAvailable("GL_SGI_texture_edge_clamp") ||
@@ -79,7 +79,7 @@ void CheckGlCapabilities() {
   caps.dot3Supported =
       ExtensionAvailable("GL_EXT_texture_env_dot3") || ExtensionAvailable("GL_ARB_texture_env_dot3");
 
-  if (settings.textureCompression != 0 && !compressionOffered)
+  if (gSettings.textureCompression != 0 && !compressionOffered)
     ShowMessageBox(
         "Texture Compression is not supported by your video card.\rPlease disable it in the Settings "
         "Screen.",
@@ -89,7 +89,7 @@ void CheckGlCapabilities() {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   caps.maxTextureSize = std::min<GLint>(maxSize, 2048);
   gDisplay.caps = caps;
-  gDisplay.textureDepth = settings.textureDepth;
+  gDisplay.textureDepth = gSettings.textureDepth;
 }
 
 }  // namespace glozmu

@@ -2,9 +2,13 @@
 
 #include <GL/gl.h>
 
+#include "app/capture.h"
+#include "app/frame_clock.h"
 #include "app/frame_loop.h"
 #include "app/overlay.h"
 #include "app/program.h"
+#include "app/show_clock.h"
+#include "app/show_music.h"
 #include "core/exit_actions.h"
 #include "core/rounding.h"
 #include "image/material.h"
@@ -13,6 +17,11 @@
 namespace glozmu {
 namespace {
 
+// The loading calls that do work; the others only draw, so that the progress row moves between them.
+constexpr uint32_t kMaterialsStep = 1;
+constexpr uint32_t kScenesStep = 5;
+constexpr uint32_t kSpritesAndPlanesStep = 9;
+constexpr uint32_t kProjectStep = 13;
 constexpr uint32_t kFinalStep = 14;
 constexpr char kScriptName[] = "scr\\script_quince.ini";
 constexpr char kProjectName[] = "scr\\script.sqp";
@@ -33,7 +42,7 @@ constexpr LoadingText kLoadingTexts[] = {
 };
 
 void DrawProgressPicture(uint32_t index, uint32_t step) {
-  glBindTexture(GL_TEXTURE_2D, loadingTextures[0]);
+  glBindTexture(GL_TEXTURE_2D, gLoading.pictureTexture);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -53,21 +62,28 @@ void DrawProgressPicture(uint32_t index, uint32_t step) {
 
 }  // namespace
 
+LoadingState gLoading;
+
+void ResetLoading() { gLoading = LoadingState{}; }
+
 int32_t LoadingVolume(uint32_t step) {
   if (step >= kFinalStep) return 0;
   return static_cast<int32_t>(RoundHalfEven(double(kFinalStep - step) * 255 / kFinalStep));
 }
 
 void LoadingStep() {
-  const uint32_t step = loadingStep;
+  const uint32_t step = gLoading.step;
   SetLoadingModuleVolume(LoadingVolume(step));
-  // Steps 5 (scene sections) and 9 (sprites and pixel planes) load what their modules define.
   switch (step) {
-    case 1:
+    case kMaterialsStep:
       LoadMaterials(kScriptName);
       break;
-    case 13:
-      LoadSequencerProject(kProjectName, showProject);
+    case kScenesStep:
+    case kSpritesAndPlanesStep:
+      // The scene sections, sprites and pixel planes are read here once their modules exist.
+      break;
+    case kProjectStep:
+      LoadSequencerProject(kProjectName, gFrameLoop.project);
       break;
     case kFinalStep:
       FinishLoading();
@@ -79,11 +95,11 @@ void LoadingStep() {
 }
 
 void DrawLoadingScreen() {
-  const uint32_t step = loadingStep;
+  const uint32_t step = gLoading.step;
   GLfloat clearColour[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
   constexpr GLbitfield kAllBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-  if (letterbox) {
+  if (gProgram.letterbox) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(kAllBuffers);
@@ -111,30 +127,34 @@ void DrawLoadingScreen() {
   glBlendFunc(GL_ONE, GL_ONE);
   for (uint32_t i = 0; i <= step + 1; ++i) DrawProgressPicture(i, step);
 
-  ++loadingStep;
+  ++gLoading.step;
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_BLEND);
   glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
 }
 
+int32_t StartFrame(std::optional<long double> startSeconds, int32_t projectStart, int32_t endFrame) {
+  if (!startSeconds) return projectStart;
+  const int32_t frame = SecondsToFrames(*startSeconds);
+  return frame >= endFrame || frame < 0 ? 0 : frame;
+}
+
 void FinishLoading() {
+  FrameLoopState& loop = gFrameLoop;
   StopLoadingModule();
   FreeMemoryFiles();
   // The last loading screen, drawn right after, binds the deleted name and shows plain quads.
-  glDeleteTextures(1, &loadingTextures[0]);
-  if (runOptions.startSeconds) {
-    showProject.startFrame = SecondsToFrames(*runOptions.startSeconds);
-    if (showProject.startFrame >= showProject.endFrame || showProject.startFrame < 0)
-      showProject.startFrame = 0;
-  }
+  glDeleteTextures(1, &gLoading.pictureTexture);
+  loop.project.startFrame =
+      StartFrame(gProgram.options.startSeconds, loop.project.startFrame, loop.project.endFrame);
   ApplyCaptureRange();
   StartMusic();
   RegisterExitAction(CloseSound);
-  currentFrame = showProject.startFrame;
-  fpsStartMs = FrameClock::Ms(showProject.startFrame);
-  statusText = "thinking!";
-  SyncStreamTo(fpsStartMs);
-  loadingActive = false;
+  loop.currentFrame = loop.project.startFrame;
+  loop.fpsStartMs = FrameClock::Ms(loop.project.startFrame);
+  loop.statusText = "thinking!";
+  SyncStreamTo(loop.fpsStartMs);
+  gLoading.active = false;
 }
 
 }  // namespace glozmu

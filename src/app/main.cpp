@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   using namespace glozmu;
+  RunOptions& options = gProgram.options;
   try {
     const CommandLine line = ParseCommandLine(argc, argv);
     if (!line.error.empty()) {
@@ -25,27 +26,27 @@ int main(int argc, char** argv) {
     }
     // Only a single argument is a start time; with more, none is used.
     if (line.plain.size() == 1) {
-      runOptions.startSeconds = static_cast<double>(ParseFloat(line.plain[0]));
+      options.startSeconds = ParseFloat(line.plain[0]);
     } else if (line.plain.size() > 1) {
       std::fprintf(stderr, "glozmu: more than one start time given; starting at the show's own start\n");
     }
-    runOptions.capture = line.capture;
-    runOptions.captureTarget = line.captureTarget;
+    options.capture = line.capture;
+    options.captureTarget = line.captureTarget;
     if (line.capture && line.captureTarget != "-") {
       std::error_code error;
       std::filesystem::create_directories(line.captureTarget, error);
-      runOptions.captureTarget = std::filesystem::absolute(line.captureTarget).string();
+      options.captureTarget = std::filesystem::absolute(line.captureTarget).string();
     }
-    runOptions.framesGiven = line.framesGiven;
-    runOptions.firstFrame = line.firstFrame;
-    runOptions.lastFrame = line.lastFrame;
-    runOptions.stats = line.stats;
+    options.framesGiven = line.framesGiven;
+    options.firstFrame = line.firstFrame;
+    options.lastFrame = line.lastFrame;
+    options.stats = line.stats;
     if (!line.dataDir.empty()) SetDataDirectory(line.dataDir);
     if (const std::string missing = CheckProductionPresent(); !missing.empty()) {
       std::fprintf(stderr, "glozmu: %s\n", missing.c_str());
       return 1;
     }
-    programArguments = {argc, argv};
+    gProgram.arguments = {argc, argv};
     ProgramMain(line);
   } catch (const ConversionError& error) {
     std::fprintf(stderr, "glozmu: %s\n", DescribeConversionError(error).c_str());

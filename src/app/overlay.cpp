@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/frame_clock.h"
 #include "app/frame_loop.h"
 #include "app/program.h"
+#include "app/show_music.h"
 #include "core/rounding.h"
 #include "image/gl_caps.h"
 #include "render/draw_counters.h"
@@ -63,10 +65,11 @@ void DrawText(std::string_view text, float x, float y, float scaleX, float scale
 }
 
 void DrawOverlay(int32_t ms) {
+  FrameLoopState& loop = gFrameLoop;
   const int width = glutGet(GLUT_WINDOW_WIDTH);
   const int height = glutGet(GLUT_WINDOW_HEIGHT);
   const int bar = static_cast<int>(RoundHalfEven(0.2 * height));
-  if (letterbox) {
+  if (gProgram.letterbox) {
     glScissor(0, 0, width, bar);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -77,27 +80,27 @@ void DrawOverlay(int32_t ms) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  OverlayLine(0.29f, "time" + std::to_string(ms) + "/" + std::to_string(streamLengthMs));
+  OverlayLine(0.29f, "time" + std::to_string(ms) + "/" + std::to_string(gShowMusic.streamLengthMs));
   OverlayLine(0.25f, "scenes" + std::to_string(kSceneCount));
   OverlayLine(0.21f, "maxtexsize" + std::to_string(gDisplay.caps.maxTextureSize));
   CounterLine(0.17f, "objpolys", polygonCounter);
   CounterLine(0.13f, "parsys", particleSystemCounter);
   CounterLine(0.09f, "objs", objectCounter);
 
-  const int64_t elapsed = int64_t(ms) - FrameClock::Ms(showProject.startFrame);
-  OverlayLine(0.01f, "avfps" + (elapsed != 0 ? TwoDecimals(double(framesDrawn) * 1000 / double(elapsed))
+  const int64_t elapsed = int64_t(ms) - FrameClock::Ms(loop.project.startFrame);
+  OverlayLine(0.01f, "avfps" + (elapsed != 0 ? TwoDecimals(double(loop.framesDrawn) * 1000 / double(elapsed))
                                              : std::string("thinking!")));
-  ++fpsFrames;
-  if (int64_t(fpsStartMs) + 1000 < ms && ms != fpsStartMs) {
-    statusText = TwoDecimals(double(fpsFrames) * 1000 / double(int64_t(ms) - fpsStartMs));
-    fpsStartMs = ms;
-    fpsFrames = 0;
+  ++loop.fpsFrames;
+  if (int64_t(loop.fpsStartMs) + 1000 < ms && ms != loop.fpsStartMs) {
+    loop.statusText = TwoDecimals(double(loop.fpsFrames) * 1000 / double(int64_t(ms) - loop.fpsStartMs));
+    loop.fpsStartMs = ms;
+    loop.fpsFrames = 0;
   }
-  OverlayLine(0.05f, "fps" + statusText);
+  OverlayLine(0.05f, "fps" + loop.statusText);
 
   glDisable(GL_LINE_SMOOTH);
   glDisable(GL_BLEND);
-  if (letterbox) glEnable(GL_SCISSOR_TEST);
+  if (gProgram.letterbox) glEnable(GL_SCISSOR_TEST);
 }
 
 }  // namespace glozmu

@@ -3,11 +3,16 @@
 #include <GL/freeglut.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/display.h"
 #include "app/frame_loop.h"
+#include "app/loading.h"
 #include "app/settings.h"
+#include "app/show_clock.h"
+#include "app/show_data.h"
+#include "app/show_music.h"
 #include "core/exit_actions.h"
 #include "desktop/desktop_guardian.h"
 #include "image/gl_caps.h"
@@ -25,6 +30,7 @@ bool StartLiveLink() { return false; }
 
 // Without the launcher: its preselected choices, in a window unless a full-screen mode is given.
 void ApplyCommandLineDisplay(const CommandLine& line) {
+  Settings& settings = gSettings;
   settings.textureCompression = 1;
   settings.trilinearFilter = 1;
   const DisplayRequest& mode = line.fullscreen.given ? line.fullscreen : line.window;
@@ -34,14 +40,43 @@ void ApplyCommandLineDisplay(const CommandLine& line) {
   settings.modeBits = mode.given ? mode.bits : 32;
 }
 
+// The debug question when the live link starts (a small looping window), else the launcher or the
+// command line's display.
+void OpenShowDisplay(const CommandLine& line) {
+  Settings& settings = gSettings;
+  if (StartLiveLink() &&
+      ShowMessageBox("ZEP_DEBUG_MODE=TRUE", "ZEP", MessageIcon::kQuestion, MessageButtons::kYesNo)) {
+    gProgram.debugMode = true;
+    settings.textureCompression = 1;
+    OpenDisplay(320, 240, 32, false, kDisplayFlagsStencil);
+    return;
+  }
+  gProgram.debugMode = false;
+  if (line.noLauncher) {
+    ApplyCommandLineDisplay(line);
+    OpenDisplay(settings.modeWidth, settings.modeHeight, settings.modeBits, settings.fullscreen,
+                kDisplayFlagsStencil);
+  } else if (!RunLauncher(kDisplayFlagsStencil)) {
+    EndProgram(0);
+  }
+}
+
 }  // namespace
 
+ProgramState gProgram;
+
+void ResetProgram() { gProgram = ProgramState{}; }
+
 void ApplyModuleDefaults() {
-  // Live link inactive, memory-file buffer and engine globals come with their modules.
-  letterbox = false;
-  settings = Settings{};
-  overlayVisible = false;
-  barClearFrames = 0;
+  // The live link, the memory-file buffer and the engine's tables start inactive and empty with
+  // their modules.
+  gProgram.debugMode = false;
+  gProgram.letterbox = false;
+  ResetSettings();
+  ResetFrameLoop();
+  ResetLoading();
+  ResetShowMusic();
+  ResetShowClock();
 }
 
 std::string CheckProductionPresent() {
@@ -56,52 +91,22 @@ void ProgramMain(const CommandLine& line) {
   // Forked before any thread exists. Dismissed by the last exit action, once the others have given
   // the desktop back; after any other end it gives the desktop back itself.
   if (StartDesktopGuardian()) RegisterExitAction(DismissDesktopGuardian);
-  // 1. Module defaults.
   ApplyModuleDefaults();
-
-  // 2. Debug question, or the launcher.
-  if (StartLiveLink() &&
-      ShowMessageBox("ZEP_DEBUG_MODE=TRUE", "ZEP", MessageIcon::kQuestion, MessageButtons::kYesNo)) {
-    debugMode = true;
-    settings.textureCompression = 1;
-    OpenDisplay(320, 240, 32, false, kDisplayFlagsStencil);
-  } else {
-    debugMode = false;
-    if (line.noLauncher) {
-      ApplyCommandLineDisplay(line);
-      OpenDisplay(settings.modeWidth, settings.modeHeight, settings.modeBits, settings.fullscreen,
-                  kDisplayFlagsStencil);
-    } else if (!RunLauncher(kDisplayFlagsStencil)) {
-      EndProgram(0);
-    }
-  }
-  if (line.soundDriver >= 0) settings.soundDriver = line.soundDriver;
-  if (line.gammaChoice >= 0) settings.gammaChoice = line.gammaChoice;
-
-  // 3. Gamma.
-  if (settings.gammaChoice >= 1 && settings.gammaChoice <= 3) SetGamma(kGammaValues[settings.gammaChoice]);
-  // 4.
-  letterbox = true;
-  // 5. Sound.
+  gShowClock.spinWait = std::getenv("GLOZMU_BENCH_SPIN_WAIT") != nullptr;
+  OpenShowDisplay(line);
+  if (line.soundDriver >= 0) gSettings.soundDriver = line.soundDriver;
+  if (line.gammaChoice >= 0) gSettings.gammaChoice = line.gammaChoice;
+  if (gSettings.gammaChoice >= 1 && gSettings.gammaChoice <= 3) SetGamma(kGammaValues[gSettings.gammaChoice]);
+  gProgram.letterbox = true;
   StartSound();
-  // 6, 7.
+  if (gProgram.options.stats) RegisterExitAction(PrintFrameStats);
   ApplyRenderState();
   ApplyGlDefaults();
-  // 8, 9: the archive and the loading picture.
   OpenShowData();
-  // 10.
   glutKeyboardFunc(KeyboardHandler);
   glutDisplayFunc(DisplayFrame);
   glutMainLoop();
   EndProgram(0);
-}
-
-void KeyboardHandler(unsigned char key, int, int) {
-  if (key == 27) EndProgram(0);
-  if (key == 'd') {
-    overlayVisible = !overlayVisible;
-    if (!overlayVisible) barClearFrames = 4;
-  }
 }
 
 void ApplyRenderState() {

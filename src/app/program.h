@@ -1,8 +1,6 @@
-// The program's entry, its run-wide flags and the keyboard: start-up in its fixed order, then
-// GLUT's main loop until EndProgram.
+// The program's entry and its run-wide state: start-up in its fixed order, then GLUT's main loop
+// until EndProgram.
 #pragma once
-
-#include <GL/gl.h>
 
 #include <cstdint>
 #include <optional>
@@ -12,17 +10,9 @@
 
 namespace glozmu {
 
-// Run-wide flags.
-inline bool debugMode = false;       // the editor's small looping window (live link)
-inline bool letterbox = false;       // draw into the middle 60 % of the window height
-inline bool overlayVisible = false;  // statistics overlay, toggled with `d`
-inline int32_t barClearFrames = 0;   // frames on which the letterbox bars are still to be cleared
-inline GLuint loadingTextures[1] = {0};
-inline std::string statusText;  // at most 255 characters
-
 // What the command line asks for beyond the launcher.
 struct RunOptions {
-  std::optional<double> startSeconds;  // the one plain argument
+  std::optional<long double> startSeconds;  // the one plain argument, as parsed
   bool capture = false;
   std::string captureTarget;  // absolute directory, or "-" for stdout
   bool framesGiven = false;
@@ -30,16 +20,28 @@ struct RunOptions {
   int32_t lastFrame = 0;
   bool stats = false;
 };
-inline RunOptions runOptions;
+
+// The program's command line, for glutInit.
+struct ProgramArguments {
+  int argc = 0;
+  char** argv = nullptr;
+};
+
+struct ProgramState {
+  bool debugMode = false;  // the editor's small looping window (live link)
+  bool letterbox = false;  // draw into the middle 60 % of the window height
+  RunOptions options;
+  ProgramArguments arguments;
+};
+extern ProgramState gProgram;
+void ResetProgram();
 
 // Starts the program; never returns.
 [[noreturn]] void ProgramMain(const CommandLine& line);
 
-// Module defaults, in their order, before anything else runs.
+// Module defaults, in their order, before anything else runs. The command line's options and
+// arguments stay as main set them.
 void ApplyModuleDefaults();
-
-// Escape ends the program, `d` toggles the overlay; every other key is ignored.
-void KeyboardHandler(unsigned char key, int x, int y);
 
 // OpenGL state and GLUT callbacks of start-up (shading, depth, hints, culling, reshape, idle).
 void ApplyRenderState();

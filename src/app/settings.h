@@ -1,4 +1,5 @@
-// The launcher's choices and the fixed view values; defaults hold until the launcher is confirmed.
+// The launcher's choices and the fixed view values; defaults hold until the launcher is confirmed
+// (or the command line stands in for it).
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,8 @@ struct Settings {
   int32_t modeBits = 0;
   float aspectFactor = 1.0f;
   float fieldOfView = 45.0f;  // degrees
-  bool reshapePending = false;
 };
-
-inline Settings settings;
+extern Settings gSettings;
+void ResetSettings();
 
 }  // namespace glozmu

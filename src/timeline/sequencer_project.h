@@ -66,9 +66,11 @@ struct SequencerProject {
   std::vector<Track> tracks;
 };
 
-// The file's conversions: seconds to show frames at 60 per second (ties to even), a key's position
-// (0..1 of the track's length + 1 frames) to its local frame, a phase in degrees to radians.
-int32_t SecondsToFrames(double seconds);
+// The file's conversions: seconds to show frames at 60 per second, a key's position (0..1 of the
+// track's length + 1 frames) to its local frame, both products in extended precision and rounded
+// with ties to even; a phase in degrees to radians. Every seconds-to-frame conversion of the
+// player and the tools goes through SecondsToFrames.
+int32_t SecondsToFrames(long double seconds);
 int32_t KeyPositionToFrame(double position, int32_t trackLength);
 float PhaseFromDegrees(double degrees);
 

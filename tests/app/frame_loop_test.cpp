@@ -5,8 +5,11 @@
 
 #include <cstdio>
 
+#include "app/frame_clock.h"
 #include "app/program.h"
 #include "app/settings.h"
+#include "app/show_clock.h"
+#include "app/spectrum_smoothing.h"
 #include "core/exit_actions.h"
 #include "image/gl_caps.h"
 #include "support/gl_fixture.h"
@@ -26,12 +29,37 @@ TEST(FrameClock, RoundsToNearestWithTiesToEven) {
     int32_t ms;
   } toMs[] = {{0, 0}, {1, 17}, {2, 33}, {3, 50}, {600, 10000}};
   for (const auto& c : toMs) EXPECT_EQ(FrameClock::Ms(c.frame), c.ms) << c.frame;
-  // Seeking to a frame's time reads back as that frame.
-  for (int32_t frame = 0; frame < 100000; ++frame) ASSERT_EQ(FrameClock::Frame(FrameClock::Ms(frame)), frame);
+  // The music reaches a frame half a frame before the frame's own time.
+  const struct {
+    int32_t frame;
+    int64_t firstMs;
+  } reached[] = {{1, 9}, {2, 25}, {5, 76}, {600, 9992}, {-1, -24}};
+  for (const auto& c : reached) EXPECT_EQ(FrameClock::FirstMs(c.frame), c.firstMs) << c.frame;
+  for (int32_t frame = -1000; frame < 100000; ++frame) {
+    // Seeking to a frame's time reads back as that frame.
+    ASSERT_EQ(FrameClock::Frame(FrameClock::Ms(frame)), frame);
+    const int64_t first = FrameClock::FirstMs(frame);
+    ASSERT_EQ(FrameClock::Frame(first), frame);
+    ASSERT_EQ(FrameClock::Frame(first - 1), frame - 1);
+  }
 }
 
-TEST(FrameLoop, SpectrumDecaysPerDrawnFrame) {
-  ResetSpectrumLevels();
+TEST(ShowClock, SleepsUntilShortlyBeforeTheNextFrame) {
+  // Whole milliseconds to go (the position is truncated) → microseconds to sleep before polling:
+  // the last two milliseconds and the truncated one are polled, and no sleep is longer than a frame.
+  const struct {
+    int64_t msToGo;
+    int64_t sleepUs;
+  } cases[] = {{-5, 0}, {0, 0}, {1, 0}, {3, 0}, {4, 1000}, {17, 14000}, {40, 16667}};
+  for (const auto& c : cases) EXPECT_EQ(SleepBeforeFrameUs(c.msToGo), c.sleepUs) << c.msToGo;
+}
+
+class SpectrumSmoothingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSpectrumLevels(); }
+};
+
+TEST_F(SpectrumSmoothingTest, DecaysPerDrawnFrame) {
   float raw[kSpectrumBands] = {};
   raw[0] = 1.0f;
   raw[511] = 0.25f;
@@ -42,22 +70,25 @@ TEST(FrameLoop, SpectrumDecaysPerDrawnFrame) {
   EXPECT_EQ(SpectrumLevels[1], 0.0f);
   SmoothSpectrum(nullptr);  // before the music starts there is nothing to read
   EXPECT_EQ(SpectrumLevels[511], float(double(0.25f) * 0.666 + 0.25f));
-  ResetSpectrumLevels();
 }
 
 void SayClosed() { std::fputs("closed", stderr); }
 
-TEST(Keyboard, OverlayToggleAndEscape) {
-  overlayVisible = false;
-  barClearFrames = 0;
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetFrameLoop(); }
+};
+
+TEST_F(KeyboardTest, OverlayToggleAndEscape) {
+  const FrameLoopState& loop = gFrameLoop;
   KeyboardHandler('d', 0, 0);
-  EXPECT_TRUE(overlayVisible);
-  EXPECT_EQ(barClearFrames, 0);
+  EXPECT_TRUE(loop.overlayVisible);
+  EXPECT_EQ(loop.barClearFrames, 0);
   KeyboardHandler('d', 0, 0);
-  EXPECT_FALSE(overlayVisible);
-  EXPECT_EQ(barClearFrames, 4);
+  EXPECT_FALSE(loop.overlayVisible);
+  EXPECT_EQ(loop.barClearFrames, 4);
   for (unsigned char key : {'D', 'q', ' ', '\r'}) KeyboardHandler(key, 0, 0);
-  EXPECT_FALSE(overlayVisible);
+  EXPECT_FALSE(loop.overlayVisible);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -70,22 +101,31 @@ TEST(Keyboard, OverlayToggleAndEscape) {
 
 class FrameLoopGlTest : public testing::GlTest {
  protected:
-  void TearDown() override {
-    letterbox = false;
+  void SetUp() override {
+    testing::GlTest::SetUp();
+    ResetProgram();
+    ResetSettings();
+    ResetFrameLoop();
+    ResetDisplayState();
+    // What start-up switches on and the fixture leaves alone.
     glDisable(GL_SCISSOR_TEST);
+    for (GLenum array : {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY})
+      glDisableClientState(array);
+    glDisable(GL_DITHER);
+    glDisable(GL_NORMALIZE);
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
   }
 };
 
 TEST_F(FrameLoopGlTest, ReshapeSetsTheFixedPerspectiveAndThePictureBox) {
-  letterbox = true;
-  settings = Settings{};
+  gProgram.letterbox = true;
   glMatrixMode(GL_TEXTURE);
   Reshape(256, 0);
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[3], 1);
   Reshape(256, 256);
-  EXPECT_TRUE(settings.reshapePending);
+  EXPECT_TRUE(gFrameLoop.reshapePending);
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[2], 256);
   EXPECT_EQ(viewport[3], 256);
@@ -104,8 +144,6 @@ TEST_F(FrameLoopGlTest, ReshapeSetsTheFixedPerspectiveAndThePictureBox) {
   gluPerspective(45.0, 1.3333, 1.0, 50.0);
   glGetDoublev(GL_PROJECTION_MATRIX, expected);
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(float(projection[i]), float(expected[i])) << i;
-  glMatrixMode(GL_MODELVIEW);
-  settings = Settings{};
 }
 
 TEST_F(FrameLoopGlTest, BarsAreClearedAboveAndBelowThePicture) {
@@ -128,7 +166,6 @@ TEST_F(FrameLoopGlTest, BarsAreClearedAboveAndBelowThePicture) {
 }
 
 TEST_F(FrameLoopGlTest, StartUpState) {
-  ResetDisplayState();
   gDisplay.caps.separateSpecularSupported = true;
   ApplyRenderState();
   ApplyGlDefaults();
@@ -147,11 +184,6 @@ TEST_F(FrameLoopGlTest, StartUpState) {
   EXPECT_EQ(value, GL_SEPARATE_SPECULAR_COLOR);
   glGetIntegerv(GL_SHADE_MODEL, &value);
   EXPECT_EQ(value, GL_SMOOTH);
-  for (GLenum array : {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY}) glDisableClientState(array);
-  glDisable(GL_DITHER);
-  glDisable(GL_NORMALIZE);
-  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
-  ResetDisplayState();
 }
 
 }  // namespace

@@ -17,12 +17,12 @@ class GlCapabilitiesTest : public testing::GlTest {
   void SetUp() override {
     GlTest::SetUp();
     setenv("GLOZMU_MESSAGES", "stderr:no", 1);
-    settings = Settings{};
-  }
-  void TearDown() override {
     unsetenv("GLOZMU_HIDE_EXTENSIONS");
-    settings = Settings{};
+    ResetSettings();
+    ResetDisplayState();
   }
+  // The switch is the process environment's, not a module's: it must not reach later tests.
+  void TearDown() override { unsetenv("GLOZMU_HIDE_EXTENSIONS"); }
   // Runs the check with the named extensions hidden; returns what it printed.
   std::string Check(const char* hidden) {
     setenv("GLOZMU_HIDE_EXTENSIONS", hidden, 1);
@@ -85,7 +85,7 @@ TEST_F(GlCapabilitiesTest, CompressionNeedsTheChoiceAndTheExtension) {
       {0, "GL_ARB_texture_compression", false, false},
   };
   for (const auto& c : cases) {
-    settings.textureCompression = c.chosen;
+    gSettings.textureCompression = c.chosen;
     const std::string printed = Check(c.hidden);
     EXPECT_EQ(gDisplay.caps.compressionEnabled, c.enabled) << c.chosen << c.hidden;
     EXPECT_EQ(printed,
@@ -97,11 +97,11 @@ TEST_F(GlCapabilitiesTest, CompressionNeedsTheChoiceAndTheExtension) {
 }
 
 TEST_F(GlCapabilitiesTest, FiltersAndTextureSize) {
-  settings.trilinearFilter = 1;
+  gSettings.trilinearFilter = 1;
   Check("");
   EXPECT_EQ(gDisplay.caps.mipmapFilter, GLenum(GL_LINEAR_MIPMAP_LINEAR));
   EXPECT_EQ(gDisplay.caps.plainFilter, GLenum(GL_LINEAR));
-  settings.trilinearFilter = 0;
+  gSettings.trilinearFilter = 0;
   Check("");
   EXPECT_EQ(gDisplay.caps.mipmapFilter, GLenum(GL_LINEAR_MIPMAP_NEAREST));
   GLint driverMax = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "core/numbers.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu {
@@ -23,6 +24,20 @@ TEST(LoadingVolume, FadesOverFourteenSteps) {
   for (const auto& c : cases) EXPECT_EQ(LoadingVolume(c.step), c.volume) << c.step;
 }
 
+TEST(StartFrame, TheCommandLineTimeInExtendedPrecision) {
+  // The argument is read and multiplied in extended precision, where 1.025 s is exactly 61.5 frames
+  // (ties to even: 62) while a double gives 61.49999999999999 (61), and 0.525 s lies just below 31.5
+  // (31) while a double gives exactly 31.5 (32). The text 0.275 read in extended precision gives
+  // exactly 16.5 (16). At or past the end, or negative, the show starts at 0.
+  const struct {
+    const char* seconds;
+    int32_t frame;
+  } cases[] = {{"2.5", 150}, {"1.025", 62}, {"0.525", 31}, {"0.275", 16},
+               {"-1", 0},    {"10", 0},     {"11", 0},     {"9.99", 599}};
+  for (const auto& c : cases) EXPECT_EQ(StartFrame(ParseFloat(c.seconds), 42, 600), c.frame) << c.seconds;
+  EXPECT_EQ(StartFrame(std::nullopt, 42, 600), 42);
+}
+
 class LoadingScreenTest : public testing::GlTest {
  protected:
   void SetUp() override {
@@ -36,16 +51,13 @@ class LoadingScreenTest : public testing::GlTest {
     for (int y = 1; y < 3; ++y)
       for (int x = 1; x < 3; ++x)
         for (int c = 0; c < 4; ++c) texels[(y * 4 + x) * 4 + c] = 255;
-    loadingTextures[0] = testing::MakeTexture(4, 4, texels);
+    ResetLoading();
+    ResetProgram();
+    glDisable(GL_SCISSOR_TEST);
+    gLoading.pictureTexture = testing::MakeTexture(4, 4, texels);
   }
 
-  void TearDown() override {
-    glDeleteTextures(1, &loadingTextures[0]);
-    loadingTextures[0] = 0;
-    loadingStep = 0;
-    letterbox = false;
-    glDisable(GL_SCISSOR_TEST);
-  }
+  void TearDown() override { glDeleteTextures(1, &gLoading.pictureTexture); }
 };
 
 // Lit runs (pictures) across the row at the height of the pictures' centres, and the gaps left
@@ -74,9 +86,9 @@ Row ProgressRow() {
 TEST_F(LoadingScreenTest, ProgressRowGrowsByOnePictureACallAndStaysCentred) {
   for (uint32_t step = 0; step < 6; ++step) {
     glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
-    loadingStep = step;
+    gLoading.step = step;
     DrawLoadingScreen();
-    EXPECT_EQ(loadingStep, step + 1);
+    EXPECT_EQ(gLoading.step, step + 1);
     const Row row = ProgressRow();
     EXPECT_EQ(row.pictures, int(step) + 2) << step;
     EXPECT_NEAR(row.left, row.right, 2) << step;
@@ -99,7 +111,7 @@ TEST_F(LoadingScreenTest, BackgroundTitleAndLetterboxBars) {
   for (size_t i = 0; i < title.size(); i += 4) red += title[i] > 200 && title[i + 1] < 120;
   EXPECT_GT(red, 20);
 
-  letterbox = true;
+  gProgram.letterbox = true;
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 51, kGlWidth, 154);
   DrawLoadingScreen();

@@ -7,6 +7,7 @@
 
 #include "app/frame_loop.h"
 #include "app/program.h"
+#include "app/show_music.h"
 #include "render/draw_counters.h"
 #include "support/gl_fixture.h"
 
@@ -17,11 +18,12 @@ using testing::kGlWidth;
 
 class OverlayTest : public testing::GlTest {
  protected:
-  void TearDown() override {
-    letterbox = false;
+  void SetUp() override {
+    testing::GlTest::SetUp();
+    ResetProgram();
+    ResetFrameLoop();
+    ResetShowMusic();
     glDisable(GL_SCISSOR_TEST);
-    showProject = SequencerProject{};
-    framesDrawn = fpsFrames = fpsStartMs = 0;
   }
 
   // The overlay's text rows between y0 and y1 (fractions of the window).
@@ -38,7 +40,7 @@ bool HasText(const std::vector<uint8_t>& band) {
 }
 
 TEST_F(OverlayTest, ShowsItsLinesInTheLowerBarAndZeroesTheCounters) {
-  letterbox = true;
+  gProgram.letterbox = true;
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, 256, 256);
   glClearColor(1, 0, 0, 1);
@@ -47,7 +49,7 @@ TEST_F(OverlayTest, ShowsItsLinesInTheLowerBarAndZeroesTheCounters) {
   objectCounter = 3;
   polygonCounter = 1200;
   particleSystemCounter = 2;
-  statusText = "thinking!";
+  gFrameLoop.statusText = "thinking!";
   DrawOverlay(5000);
   for (const float y : {0.01f, 0.05f, 0.09f, 0.13f, 0.17f, 0.21f, 0.25f, 0.29f})
     EXPECT_TRUE(HasText(Band(y, y + 0.02f))) << y;
@@ -73,9 +75,10 @@ TEST_F(OverlayTest, FrameRateTexts) {
     int32_t startFrame, framesDrawn, ms;
     const char* text;
   } cases[] = {{60, 10, 1000, "avfpsthinking!"}, {0, 30, 1000, "avfps30.00"}, {0, 2, 3, "avfps666.67"}};
+  FrameLoopState& loop = gFrameLoop;
   for (const auto& c : cases) {
-    showProject.startFrame = c.startFrame;
-    framesDrawn = c.framesDrawn;
+    loop.project.startFrame = c.startFrame;
+    loop.framesDrawn = c.framesDrawn;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     DrawOverlay(c.ms);
@@ -90,16 +93,16 @@ TEST_F(OverlayTest, FrameRateTexts) {
     EXPECT_EQ(shown, Band(0.0f, 0.04f)) << c.text;
   }
   // The current rate is measured about once a second.
-  fpsStartMs = 0;
-  fpsFrames = 59;
-  statusText = "thinking!";
+  loop.fpsStartMs = 0;
+  loop.fpsFrames = 59;
+  loop.statusText = "thinking!";
   DrawOverlay(1000);
-  EXPECT_EQ(statusText, "thinking!");
-  EXPECT_EQ(fpsFrames, 60);
+  EXPECT_EQ(loop.statusText, "thinking!");
+  EXPECT_EQ(loop.fpsFrames, 60);
   DrawOverlay(1001);
-  EXPECT_EQ(statusText, "60.94");
-  EXPECT_EQ(fpsStartMs, 1001);
-  EXPECT_EQ(fpsFrames, 0);
+  EXPECT_EQ(loop.statusText, "60.94");
+  EXPECT_EQ(loop.fpsStartMs, 1001);
+  EXPECT_EQ(loop.fpsFrames, 0);
 }
 
 TEST_F(OverlayTest, TextLeavesTheCallersStateAsItWas) {

@@ -138,7 +138,7 @@ TEST_F(PlayerTest, MissingProductionOrMusicIsReported) {
 
   std::filesystem::remove(production_.path() / "halcyra.mp3");
   EXPECT_EQ(Play("--no-launcher --window 64x48 --sound none", &err), 0);
-  EXPECT_EQ(err, "FMOD Error: Couldn't load halcyra.mp3!\n");
+  EXPECT_EQ(err, "Sound Error: Couldn't load halcyra.mp3!\n");
 }
 
 // Starts the player in the background; it is killed if it outlives the test.

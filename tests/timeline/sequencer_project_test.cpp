@@ -102,8 +102,20 @@ TEST(SequencerProject, TimesRoundToNearestFrameTiesToEven) {
   const struct {
     double seconds;
     int32_t frame;
-  } cases[] = {{0.125, 8},    {0.375, 22}, {0.625, 38}, {-0.125, -8},  {-0.375, -22},
-               {1.0 / 60, 1}, {0.0083, 0}, {0.0084, 1}, {3600, 216000}};
+  } cases[] = {{0.125, 8},
+               {0.375, 22},
+               {0.625, 38},
+               {-0.125, -8},
+               {-0.375, -22},
+               {1.0 / 60, 1},
+               {0.0083, 0},
+               {0.0084, 1},
+               {3600, 216000},
+               // The product in extended precision: 16.50000000000000133 and 25.49999999999999933,
+               // where a double product gives 16.5 (ties to even: 16) and 25.5 (26).
+               {0.275, 17},
+               {0.425, 25},
+               {-0.275, -17}};
   for (const auto& c : cases) {
     EXPECT_EQ(SecondsToFrames(c.seconds), c.frame) << c.seconds;
     SqpBytes f;
@@ -112,20 +124,22 @@ TEST(SequencerProject, TimesRoundToNearestFrameTiesToEven) {
     ReadSequencerProject(f.Span(), p);
     EXPECT_EQ(p.startFrame, c.frame) << c.seconds;
   }
-  // Key frames: (length + 1) * position, also rounded to even. 7.5 -> 8, 22.5 -> 22.
+  // Key frames: (length + 1) * position in extended precision, also rounded to even: 7.5 -> 8,
+  // 22.5 -> 22, and 0.275 of 60 frames is 16.50000000000000133 -> 17 (a double product gives 16).
   SqpBytes f;
-  f.Header(0, 0, "", {}, 1).Track(0, 0, 29.0 / 60, 0, 1, true, 1).Clip("GL", "X", 1);
+  f.Header(0, 0, "", {}, 1).Track(0, 0, 59.0 / 60, 0, 1, true, 1).Clip("GL", "X", 1);
   Param p;
   p.kind = 1;
-  p.keys = {{0.25, 1}, {0.75, 2}, {0.9991, 3}};
+  p.keys = {{0.125, 1}, {0.375, 2}, {0.275, 3}, {0.9991, 4}};
   f.Parameter(p);
   SequencerProject project;
   ASSERT_TRUE(ReadSequencerProject(f.Span(), project));
   const KeyList& keys = project.tracks[0].clips[0].params[0].keys;
-  ASSERT_EQ(keys.count, 3);
+  ASSERT_EQ(keys.count, 4);
   EXPECT_EQ(keys.items[0].frame, 8);
   EXPECT_EQ(keys.items[1].frame, 22);
-  EXPECT_EQ(keys.items[2].frame, 30);
+  EXPECT_EQ(keys.items[2].frame, 17);
+  EXPECT_EQ(keys.items[3].frame, 60);
 }
 
 TEST(SequencerProject, LinesAreCutAt255AndReadOnAfterTheirEnd) {

@@ -1,0 +1,100 @@
+#include "app/show_clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "app/capture.h"
+#include "app/frame_clock.h"
+#include "app/frame_loop.h"
+#include "app/program.h"
+#include "app/show_music.h"
+#include "core/exit_actions.h"
+
+namespace glozmu {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits on the stream give up after this long with the sync message instead of hanging.
+constexpr auto kClockTimeout = std::chrono::seconds(5);
+// The stretch before the next frame that is polled instead of slept: more than a sleeping thread
+// usually takes to wake. A later wake-up (a machine loaded past its cores) starts that one frame
+// late by the difference, still on its music frame unless it is most of a frame late.
+constexpr int64_t kPollStretchUs = 2000;
+constexpr int64_t kFrameUs = 1000000 / 60 + 1;
+
+[[noreturn]] void FailSync() { FailSound("Couldn't get time synced with Muzik!", false); }
+
+}  // namespace
+
+ShowClockState gShowClock;
+
+void ResetShowClock() { gShowClock = ShowClockState{}; }
+
+int64_t SleepBeforeFrameUs(int64_t msToGo) {
+  return std::clamp<int64_t>((msToGo - 1) * 1000 - kPollStretchUs, 0, kFrameUs);
+}
+
+int32_t WaitForNextFrame() {
+  FrameLoopState& loop = gFrameLoop;
+  const ShowMusicState& music = gShowMusic;
+  const auto deadline = Clock::now() + kClockTimeout;
+  for (;;) {
+    loop.previousFrame = loop.currentFrame;
+    const int32_t ms = static_cast<int32_t>(StreamPositionMs(music.stream));
+    // The live link (debug mode) moves the playhead here once it exists.
+    loop.currentFrame = FrameClock::Frame(ms);
+    if (loop.currentFrame > loop.project.endFrame) {
+      if (!gProgram.debugMode) EndProgram(0);
+      loop.fpsStartMs = FrameClock::Ms(loop.project.startFrame);
+      SeekStreamMs(music.stream, loop.fpsStartMs);
+      loop.framesDrawn = 0;
+      loop.fpsFrames = 0;
+      loop.currentFrame = loop.previousFrame = loop.project.startFrame;
+      return loop.fpsStartMs;
+    }
+    if (gProgram.debugMode) return ms;
+    const bool timedOut = Clock::now() > deadline;
+    if (loop.currentFrame <= 0) {
+      // Right after the start the stream may still read below 9 ms: frame 0 then means "not yet
+      // at frame 1", not a lost clock.
+      if (loop.currentFrame < 0 || !ChannelIsPlaying(music.channel) || timedOut) {
+        if (ChannelIsPlaying(music.channel)) FailSync();
+        EndProgram(0);
+      }
+      loop.currentFrame = loop.previousFrame;
+    } else if (loop.previousFrame < loop.currentFrame) {
+      return ms;
+    }
+    if (timedOut) FailSync();
+    if (gProgram.options.capture) {
+      AdvanceCaptureClock(loop.previousFrame);
+    } else if (!gShowClock.spinWait) {
+      const int64_t sleepUs = SleepBeforeFrameUs(FrameClock::FirstMs(int64_t(loop.previousFrame) + 1) - ms);
+      if (sleepUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
+    }
+    CheckTerminationRequest();
+  }
+}
+
+void SyncStreamTo(int32_t ms) {
+  const ShowMusicState& music = gShowMusic;
+  if (gProgram.options.capture) {
+    // Nothing plays on the capture clock: the seek alone sets the time.
+    SeekStreamMs(music.stream, ms);
+    return;
+  }
+  const auto deadline = Clock::now() + kClockTimeout;
+  while (!ChannelIsPlaying(music.channel)) {
+    if (Clock::now() > deadline) FailSync();
+    CheckTerminationRequest();
+  }
+  SeekStreamMs(music.stream, ms);
+  while (!ChannelIsPlaying(music.channel) || StreamPositionMs(music.stream) <= 0) {
+    if (Clock::now() > deadline) FailSync();
+    CheckTerminationRequest();
+  }
+}
+
+}  // namespace glozmu
