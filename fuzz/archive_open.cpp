@@ -27,8 +27,8 @@ std::string ArchivePath(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glozmu;
-  SetLooseFilesEnabled(false);
-  ResetArchives();
+  gDataDirectory.looseFilesEnabled = false;
+  ResetArchive();
   Archive* archive = OpenArchive(ArchivePath(data, size));
   if (archive == nullptr) return 0;
   std::vector<uint8_t> buffer;

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int descriptor = memfd_create("fuzz-archive", 0);
   ftruncate(descriptor, 0);
   pwrite(descriptor, data + 8, size - 8, 0);
-  SetLooseFilesEnabled(false);
-  ResetArchives();
+  gDataDirectory.looseFilesEnabled = false;
+  ResetArchive();
   Archive* archive = OpenArchive("/proc/self/fd/" + std::to_string(descriptor));
   if (archive == nullptr) return 0;
   std::vector<uint8_t> buffer(length);

@@ -119,7 +119,7 @@ void DrawLoadingScreen() {
 
 void FinishLoading() {
   StopLoadingModule();
-  FreeMemoryFiles();
+  ResetMemoryFiles();
   // The last loading screen, drawn right after, binds the deleted name and shows plain quads.
   glDeleteTextures(1, &loadingTextures[0]);
   if (runOptions.startSeconds) {

@@ -14,8 +14,6 @@
 namespace glozmu {
 namespace {
 
-MaterialTable table;
-
 // Sides of generated canvases above this are refused: the size comes straight from the script.
 constexpr int32_t kMaxCanvasSide = 4096;
 
@@ -46,20 +44,20 @@ int32_t CanvasSide(int64_t side) { return int32_t(std::clamp<int64_t>(side, 0, k
 
 }  // namespace
 
-MaterialTable& Materials() { return table; }
+MaterialTable gMaterials;
 
-void ResetMaterials() { table.entries.clear(); }
+void ResetMaterials() { gMaterials = MaterialTable{}; }
 
 int32_t FindMaterial(std::string_view name) {
-  for (size_t i = 0; i < table.entries.size(); ++i)
-    if (table.entries[i].name == name) return int32_t(i);
+  for (size_t i = 0; i < gMaterials.entries.size(); ++i)
+    if (gMaterials.entries[i].name == name) return int32_t(i);
   return -1;
 }
 
 int32_t AddMaterial(Material material) {
   material.name = ShortString(material.name, kMaterialNameMax);
-  table.entries.push_back(std::move(material));
-  return int32_t(table.entries.size() - 1);
+  gMaterials.entries.push_back(std::move(material));
+  return int32_t(gMaterials.entries.size() - 1);
 }
 
 void AddMaterialFromValues(const std::vector<std::string>& values, MaterialKeywords& keywords) {

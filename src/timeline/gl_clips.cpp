@@ -137,7 +137,7 @@ int32_t GrabSize(float value, int32_t windowSize) {
 void Grab(SequencerProject& project, int32_t currentFrame, Clip& clip, ExecutorState& state, bool topLevel) {
   GlClipSlots& s = state.gl;
   if (const int32_t index = FindMaterial(s.grabName); index >= 0)
-    s.grabTexture = Materials().entries[index].texture;
+    s.grabTexture = gMaterials.entries[index].texture;
   const int32_t width = GrabSize(s.grabWidth, CurrentWindowWidth());
   const int32_t height = GrabSize(s.grabHeight, CurrentWindowHeight());
   if (s.grabTime < 0) {

@@ -8,8 +8,7 @@
 
 #include "image/hwl_encoder.h"
 #include "image/test_pictures.h"
-#include "storage/data_directory.h"
-#include "support/temp_dir.h"
+#include "support/data_dir.h"
 
 namespace glozmu {
 namespace {
@@ -268,9 +267,9 @@ TEST(HwlDecode, FilesAreReadThroughTheMemoryFilesAndRefusalsNamed) {
     const std::string warning = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(image.empty()) << name;
     EXPECT_NE(warning.find(name), std::string::npos) << warning;
-    EXPECT_EQ(warning.find("missing") != std::string::npos, std::string(name) == "IMG\\MISSING.HWL") << warning;
+    EXPECT_EQ(warning.find("missing") != std::string::npos, std::string(name) == "IMG\\MISSING.HWL")
+        << warning;
   }
-  SetDataDirectory(".");
 }
 
 TEST(HwlDecode, TruncatedStreamsDecodeWhatTheyHave) {

@@ -35,8 +35,8 @@ std::string Noise(size_t size) {
 
 class ArchiveToolTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetArchives(); }
-  void TearDown() override { ResetArchives(); }
+  void SetUp() override { ResetArchive(); }
+  void TearDown() override { ResetArchive(); }
   std::string Run(const std::string& arguments, int expected = 0) {
     const std::string out = (dir.path() / "out.txt").string();
     EXPECT_EQ(RunCommand(kTool + " " + arguments + " > '" + out + "' 2>&1"), expected) << arguments;
@@ -69,11 +69,11 @@ TEST_F(ArchiveToolTest, PackedArchivesReadEverywhereWithSeekIndex) {
   EXPECT_EQ(RunCommand("python3 '" + (dir.path() / "check.py").string() + "' '" + dat + "' '" + src + "'"),
             0);
 
-  SetLooseFilesEnabled(false);
+  gDataDirectory.looseFilesEnabled = false;
   Archive* archive = OpenArchive(dat);
-  SetLooseFilesEnabled(true);
+  gDataDirectory.looseFilesEnabled = true;
   ASSERT_NE(archive, nullptr);
-  EXPECT_EQ(ArchiveError, 0);
+  EXPECT_EQ(gArchive.error, 0);
   size_t points = 0;
   for (const ArchiveEntry& entry : archive->entries) {
     for (const SeekPoint& point : entry.seekPoints) EXPECT_NE(point.compressedOffset & 0xFF, 255);
@@ -96,10 +96,10 @@ TEST_F(ArchiveToolTest, StoreOptionSeekSpacingAndHelp) {
   const std::string spaced = (dir.path() / "spaced.dat").string();
   Run("pack --store '" + src + "' '" + stored + "'");
   Run("pack '" + src + "' '" + spaced + "' --seek-every 256");
-  SetLooseFilesEnabled(false);
+  gDataDirectory.looseFilesEnabled = false;
   Archive* a = OpenArchive(stored);
   Archive* b = OpenArchive(spaced);
-  SetLooseFilesEnabled(true);
+  gDataDirectory.looseFilesEnabled = true;
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->entries[0].method, 0);
   EXPECT_TRUE(a->entries[0].seekPoints.empty());

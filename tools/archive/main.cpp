@@ -50,15 +50,15 @@ const char* CommandHelp(const std::string& command) {
 
 Archive* OpenOrComplain(const std::string& path) {
   // Only the archive counts, not what lies loose in the working directory.
-  SetLooseFilesEnabled(false);
+  gDataDirectory.looseFilesEnabled = false;
   Archive* archive = OpenArchive(path);
   if (archive == nullptr) {
-    std::fprintf(stderr, "glozmu-archive: cannot open %s (error %d)\n", path.c_str(), ArchiveError);
+    std::fprintf(stderr, "glozmu-archive: cannot open %s (error %d)\n", path.c_str(), gArchive.error);
     return nullptr;
   }
-  if (ArchiveError != 0)
+  if (gArchive.error != 0)
     std::fprintf(stderr, "glozmu-archive: %s: archive error %d while reading its headers\n", path.c_str(),
-                 ArchiveError);
+                 gArchive.error);
   return archive;
 }
 
@@ -67,12 +67,12 @@ int32_t EngineRead(const std::string& name, int32_t from, int32_t count, std::ve
   ArchiveFile file;
   ArchiveAssign(file, name);
   ArchiveReset(file, 1);
-  if (ArchiveError != 0) return ArchiveError;
+  if (gArchive.error != 0) return gArchive.error;
   if (count < 0) count = ArchiveFileSize(file) - from;
   bytes.assign(size_t(std::max(count, 0)), 0);
   ArchiveSeek(file, from);
-  if (ArchiveError == 0) ArchiveBlockRead(file, bytes.data(), count);
-  const int32_t error = ArchiveError;
+  if (gArchive.error == 0) ArchiveBlockRead(file, bytes.data(), count);
+  const int32_t error = gArchive.error;
   ArchiveClose(file);
   return error;
 }
@@ -163,7 +163,7 @@ int Cat(const std::string& path, const std::string& name) {
 int Verify(const std::string& path) {
   Archive* archive = OpenOrComplain(path);
   if (archive == nullptr) return 1;
-  int failures = ArchiveError != 0 ? 1 : 0;
+  int failures = gArchive.error != 0 ? 1 : 0;
   for (const ArchiveEntry& entry : archive->entries) {
     std::vector<uint8_t> expected, got;
     if (!PlainDecode(*archive, entry, expected)) {
