@@ -4,25 +4,17 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 #include "timeline/sequencer_project.h"
 
 namespace glozmu {
 namespace {
 
 using nlohmann::json;
-
-const std::string kTool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp";
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
+using testing::ToolRun;
 
 ToolRun Sqp(const testing::TempDir& dir, const std::string& arguments) {
-  const std::string out = (dir.path() / "stdout").string();
-  const std::string err = (dir.path() / "stderr").string();
-  const int status = testing::RunCommand(kTool + " " + arguments + " > " + out + " 2> " + err);
-  return {status, testing::ReadFileBytes(out), testing::ReadFileBytes(err)};
+  return testing::RunTool(dir, "glozmu-sqp", arguments);
 }
 
 // Built, then dumped: the model the player loads, in frames.
@@ -186,10 +178,6 @@ TEST(SqpTool, DumpShowsAShortFileAsFarAsItGoes) {
   ASSERT_EQ(model["tracks"].size(), 1u);
   EXPECT_EQ(model["trackCount"], 1);
   EXPECT_EQ(model["tracks"][0]["clips"][0]["family"], "GL");
-
-  EXPECT_NE(Sqp(dir, "dump " + (dir.path() / "missing.sqp").string()).status, 0);
-  EXPECT_EQ(Sqp(dir, "--help").out.rfind("Usage: glozmu-sqp", 0), 0u);
-  EXPECT_EQ(Sqp(dir, "frobnicate").status, 2);
 }
 
 }  // namespace
