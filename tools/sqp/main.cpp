@@ -19,20 +19,21 @@ const char kUsage[] = R"(usage: glozmu-sqp dump FILE.sqp
 dump   prints the project as the player loads it, as JSON.
 source prints the JSON description that builds the same project.
 build  writes a project file from a JSON description.
-Each command takes --help; --version shows the version.
+Each command takes --help; --version shows the version. Texts are bytes: JSON shows byte b as
+the character U+00bb, and build writes each character up to U+00FF back as its byte.
 )";
 
 const char kDumpHelp[] = R"(usage: glozmu-sqp dump FILE.sqp
 Prints the project as the player loads it, as JSON: times in frames (60 per second), names
 upper-cased and cut to 255 characters, phase in radians, keys with their local frames,
-tensions, values and tangents. A file
+tensions, values and tangents. Texts are bytes; byte b is shown as the character U+00bb. A file
 that ends early is shown as far as it could be read, with a warning, and the exit status is 1.
 )";
 
 const char kSourceHelp[] = R"(usage: glozmu-sqp source FILE.sqp
 Prints the JSON description (see glozmu-sqp build --help) that builds the same project, for
 editing a project without the external editor. Track names and the items the player skips come
-back empty.
+back empty. Texts are bytes; byte b is shown as the character U+00bb.
 )";
 
 const char kBuildHelp[] = R"(usage: glozmu-sqp build FILE.json OUT.sqp
@@ -75,6 +76,7 @@ Writes a project file from a JSON description:
   conversion, as its width, both as fractions of 511 bins. Missing numbers are 0, missing
   texts empty; unknown fields are errors. At most 255 clips per track, parameters per clip
   and keys per parameter.
+  Texts are written one byte a character: characters above U+00FF are refused.
 )";
 
 // dump and source: the project file shown as JSON, in the player's units or as its source.
@@ -91,7 +93,7 @@ int Show(const ToolArguments& arguments, bool asSource) {
   } catch (const glozmu::sqp::SourceError& e) {
     return glozmu::cli::Fail(arguments, path + ": " + e.what());
   }
-  std::cout << shown.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  std::cout << shown.dump(2) << "\n";
   if (!complete) return glozmu::cli::Fail(arguments, path + " ends early; shown as far as it could be read");
   return glozmu::cli::kExitSuccess;
 }
