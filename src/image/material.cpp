@@ -8,6 +8,7 @@
 #include "core/short_string.h"
 #include "image/gl_caps.h"
 #include "image/texture.h"
+#include "storage/archive.h"
 #include "storage/memory_file.h"
 #include "storage/script_tokenizer.h"
 
@@ -108,10 +109,11 @@ void LoadMaterials(std::string_view scriptName) {
   keywords.filter = gDisplay.caps.plainFilter;
   std::string section, line, key;
   std::vector<std::string> values;
+  int32_t lineStart = file.position;
   try {
     while (file.position < file.end) {
       int32_t isSection = 0;
-      NextScriptLine(file, line, isSection);
+      NextScriptLine(file, line, isSection, &lineStart);
       if (isSection) {
         section = line;
         continue;
@@ -120,8 +122,9 @@ void LoadMaterials(std::string_view scriptName) {
       if (SplitScriptLine(line, key, values) >= 9 && key == "PARAM") AddMaterialFromValues(values, keywords);
     }
   } catch (ConversionError& error) {
-    // Fatal for loading: the top level reports it; the slot must not stay taken meanwhile.
-    AttachLocation(error, scriptName, 0);
+    // Fatal for loading: the top level reports it with the script's name as the engine matches it
+    // and the line; the slot must not stay taken meanwhile.
+    AttachLocation(error, NormalizeArchiveName(scriptName), MemoryFileLineNumber(file, lineStart));
     CloseMemoryFile(file);
     throw;
   }

@@ -159,6 +159,17 @@ void CloseMemoryFile(MemoryFile& file) {
   file.slot = -1;
 }
 
+int32_t MemoryFileLineNumber(const MemoryFile& file, int32_t position) {
+  if (file.slot < 0 || file.slot > 1) return 0;
+  int32_t line = 1;
+  for (int64_t at = SlotBase(file.slot); at < position && at < file.end; ++at) {
+    if (ByteAt(file, at) != 13) continue;
+    ++line;
+    ++at;  // the byte after a carriage return belongs to the line end, whatever it is
+  }
+  return line;
+}
+
 std::span<const uint8_t> MemoryFileBytes(const MemoryFile& file) {
   if (file.slot < 0 || file.slot > 1 || file.position >= file.end) return {};
   const MemoryFileSlot& storage = gMemoryFiles.slots[file.slot];

@@ -64,6 +64,10 @@ void SeekMemoryFile(MemoryFile& file, int32_t newPosition);
 // Releases the most recently opened slot (files close in reverse order of opening).
 void CloseMemoryFile(MemoryFile& file);
 
+// The line (from 1) that the byte at buffer offset position lies in, counting line ends the way
+// ReadMemoryFileLine reads them; 0 for a file that is not open. For messages.
+int32_t MemoryFileLineNumber(const MemoryFile& file, int32_t position);
+
 // The file's bytes from position to end (empty when exhausted), for parsers that walk a span.
 std::span<const uint8_t> MemoryFileBytes(const MemoryFile& file);
 

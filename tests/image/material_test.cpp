@@ -189,16 +189,40 @@ TEST_F(MaterialLibrary, LoadsTheMaterialsSectionOfTheScript) {
   EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GLint(gDisplay.caps.plainFilter));
   EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
 
-  // A bad number ends loading with the script named; the memory file is given back.
+  // A bad number ends loading; the memory file is given back.
   dir_.Write("bad.ini", "[MATERIALS]\r\nPARAM = A, ?, 16, RGB, NORMAL, CLAMP, HALF, 0, 0\r\n");
-  try {
-    LoadMaterials("BAD.INI");
-    ADD_FAILURE() << "no conversion error";
-  } catch (const ConversionError& e) {
-    EXPECT_EQ(DescribeConversionError(e), "BAD.INI: \"HALF\" is an invalid float");
-  }
+  EXPECT_THROW(LoadMaterials("BAD.INI"), ConversionError);
   LoadMaterials("scr\\script_quince.ini");
   EXPECT_EQ(gMaterials.entries.size(), 6u);
+}
+
+// A bad number names the script and the line it is on, counted the way lines are read: blank and
+// comment lines count, a line longer than 255 characters counts once, and the byte after a
+// carriage return belongs to the line end whatever it is.
+TEST_F(MaterialLibrary, ConversionErrorsNameTheScriptAndTheLine) {
+  const std::string bad = "PARAM = A, ?, 16, RGB, NORMAL, CLAMP, HALF, 0, 0\r\n";
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"[MATERIALS]\r\n" + bad, "SCR\\SCRIPT_QUINCE.INI:2: \"HALF\" is an invalid float"},
+      {"// materials\r\n\r\n[SPRITES]\r\nPARAM = S, X\r\n" + std::string(300, ' ') + "\r\n[MATERIALS]\r\n" +
+           "PARAM = LOGO, LOGO.HWL, ?, RGBA, MIP, CLAMP, 1, 0, 1\r\n  \r\n// next\r\n" + "OTHER = 1\r\n\r\n" +
+           bad,
+       "SCR\\SCRIPT_QUINCE.INI:12: \"HALF\" is an invalid float"},
+      {"[MATERIALS]\r\r\r\nPARAM = B, ?, WIDE, RGB, NORMAL, CLAMP, 1, 0, 0\r\n",
+       "SCR\\SCRIPT_QUINCE.INI:3: \"WIDE\" is an invalid integer"},
+  };
+  for (const auto& c : cases) {
+    ResetMaterials();
+    dir_.Write("scr/script_quince.ini", c.text);
+    try {
+      LoadMaterials("scr\\script_quince.ini");
+      ADD_FAILURE() << "no conversion error: " << c.message;
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(DescribeConversionError(e), c.message);
+    }
+  }
 }
 
 }  // namespace
