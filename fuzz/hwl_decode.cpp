@@ -8,10 +8,20 @@
 
 #include "image/hwl_image.h"
 
+namespace {
+
+// A few run symbols fill a picture of millions of pixels, and decoding one takes milliseconds
+// without reaching anything a small picture does not: larger pictures are left out (the
+// decoder's own size limit has its unit test). Any shape of this many pixels is tried.
+constexpr uint64_t kLargestPicture = 32 * 32;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   glozmu::HwlHeader header;
   const bool whole = glozmu::ReadHwlHeader(bytes, header);
+  if (uint64_t(header.width) * header.height > kLargestPicture) return -1;  // not kept in the corpus
   std::string error;
   const glozmu::HwlImage image = glozmu::DecodeHwlImage(bytes, &error);
   if (!whole && error.empty()) std::abort();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +55,9 @@ struct ArchiveEntry {
 
 struct Archive {
   int32_t isOpen = 0;
-  std::string name;  // file name with extension, no directory
-  int file = -1;     // read-only descriptor
+  std::string name;            // file name with extension, no directory
+  int file = -1;               // read-only descriptor; -1 for an archive opened from memory
+  std::vector<uint8_t> bytes;  // the whole archive, when it was opened from memory
   int32_t entryCount = 0;
   std::vector<ArchiveEntry> entries;  // in local-header order
   ~Archive();
@@ -97,10 +99,13 @@ struct ArchiveFile {
   ~ArchiveFile();
 };
 
+struct MemberDecoder;
+
 // The module's state: the open archives and the result of the last file operation.
 struct ArchiveState {
   std::vector<std::unique_ptr<Archive>> open;  // in opening order; start-up opens one for the whole run
-  int32_t error = 0;  // last result: 0, an archive code above, or a loose-file I/O code
+  int32_t error = 0;                       // last result: 0, an archive code above, or a loose-file I/O code
+  std::shared_ptr<MemberDecoder> decoder;  // made by the first deflated read and kept for the next ones
 };
 extern ArchiveState gArchive;
 // Closes every archive and clears the error (tests and tools start over).
@@ -108,6 +113,8 @@ void ResetArchive();
 
 // Opens path and appends it to the open archives; nullptr when the file cannot be opened.
 Archive* OpenArchive(std::string_view path);
+// The same for an archive already in memory (a copy is kept), called name.
+Archive* OpenArchiveBytes(std::span<const uint8_t> bytes, std::string_view name);
 
 void ArchiveAssign(ArchiveFile& file, std::string_view name);
 void ArchiveReset(ArchiveFile& file, int32_t recordSize);

@@ -44,7 +44,7 @@ void ReadMember(OpenMember& member, int32_t recordSize, void* destination, int32
   const int64_t wanted = std::min<int64_t>(int64_t(count) * recordSize, left);
   if (member.method == 0) {
     const int64_t got =
-        ReadAt(member.archive->file, int64_t(member.dataOffset) + member.position, destination, wanted);
+        ReadArchiveAt(*member.archive, int64_t(member.dataOffset) + member.position, destination, wanted);
     if (got > 0) member.position += int32_t(got);
     return;
   }

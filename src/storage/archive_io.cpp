@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "storage/archive_parts.h"
 
@@ -27,6 +28,19 @@ int64_t ReadAt(int descriptor, int64_t offset, void* destination, int64_t count)
 int64_t FileSizeOf(int descriptor) {
   struct stat info;
   return fstat(descriptor, &info) == 0 ? int64_t(info.st_size) : 0;
+}
+
+int64_t ReadArchiveAt(const Archive& archive, int64_t offset, void* destination, int64_t count) {
+  if (archive.file >= 0) return ReadAt(archive.file, offset, destination, count);
+  if (offset < 0 || count < 0) return -1;
+  const int64_t size = int64_t(archive.bytes.size());
+  const int64_t got = std::clamp<int64_t>(size - offset, 0, count);
+  if (got > 0) std::memcpy(destination, archive.bytes.data() + offset, size_t(got));
+  return got;
+}
+
+int64_t ArchiveSizeOf(const Archive& archive) {
+  return archive.file >= 0 ? FileSizeOf(archive.file) : int64_t(archive.bytes.size());
 }
 
 int OpenRegularFile(const std::string& path) {

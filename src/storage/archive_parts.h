@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "storage/archive.h"
 
 namespace glozmu {
@@ -22,6 +24,9 @@ inline uint32_t Le32(const uint8_t* p) {
 // Bytes read at offset (short at the end of the file); -1 when the read fails.
 int64_t ReadAt(int descriptor, int64_t offset, void* destination, int64_t count);
 int64_t FileSizeOf(int descriptor);
+// The same from the archive, on disk or in memory.
+int64_t ReadArchiveAt(const Archive& archive, int64_t offset, void* destination, int64_t count);
+int64_t ArchiveSizeOf(const Archive& archive);
 // A read-only descriptor for a regular file, or -1 with the error code in gArchive.error.
 int OpenRegularFile(const std::string& path);
 
@@ -42,6 +47,21 @@ void ParseSeekIndex(Archive& archive, std::span<const uint8_t> comment);
 const SeekPoint* ChooseSeekPoint(const std::vector<SeekPoint>* points, int32_t position);
 
 // --- member_inflate.cpp ---------------------------------------------------------------------
+
+// The decoder's working memory: zlib's stream (and with it its window), the window a seek point
+// restores, and the input read from the archive.
+struct MemberDecoder {
+  static constexpr int kInputChunk = 65536;  // larger reads: small inflate calls cost a quarter of the speed
+  z_stream stream{};
+  bool ready = false;  // stream initialised
+  uint8_t window[kArchiveWindowSize];
+  uint8_t history[kArchiveWindowSize];
+  uint8_t input[kInputChunk];
+  MemberDecoder() = default;
+  MemberDecoder(const MemberDecoder&) = delete;
+  MemberDecoder& operator=(const MemberDecoder&) = delete;
+  ~MemberDecoder();
+};
 
 enum DecoderResult : int32_t {
   kDecodeUnusableSeekPoint = -1,

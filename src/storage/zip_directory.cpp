@@ -22,7 +22,7 @@ void ReadLocalHeaders(Archive& archive, int64_t fileSize) {
   int64_t offset = 0;
   for (;;) {
     uint8_t header[kLocalHeaderSize];
-    const int64_t got = ReadAt(archive.file, offset, header, kLocalHeaderSize);
+    const int64_t got = ReadArchiveAt(archive, offset, header, kLocalHeaderSize);
     if (got >= 4 && Le32(header) == kCentralHeaderSignature) return;
     if (got < 4 || Le32(header) != kLocalHeaderSignature) {
       gArchive.error = kArchiveBadSignature;
@@ -45,7 +45,7 @@ void ReadLocalHeaders(Archive& archive, int64_t fileSize) {
     char name[kShortStringMax];
     const int64_t dataOffset = offset + kLocalHeaderSize + nameLength + extraLength;
     // Offsets are 32-bit; a member that starts beyond the file cannot be read either.
-    if (ReadAt(archive.file, offset + kLocalHeaderSize, name, nameLength) != nameLength ||
+    if (ReadArchiveAt(archive, offset + kLocalHeaderSize, name, nameLength) != nameLength ||
         dataOffset > std::min<int64_t>(fileSize, std::numeric_limits<int32_t>::max())) {
       gArchive.error = kIoReadError;
       return;
@@ -70,13 +70,13 @@ void ReadLocalHeaders(Archive& archive, int64_t fileSize) {
 std::vector<uint8_t> ReadArchiveComment(const Archive& archive, int64_t fileSize) {
   const int64_t tailSize = std::min<int64_t>(fileSize, kArchiveTailSize);
   uint8_t tail[kArchiveTailSize] = {};
-  ReadAt(archive.file, fileSize - tailSize, tail, tailSize);
+  ReadArchiveAt(archive, fileSize - tailSize, tail, tailSize);
   // The record is the first signature found searching the tail from its front.
   for (int64_t at = 0; at + kEndRecordSize <= tailSize; ++at) {
     if (Le32(tail + at) != kEndRecordSignature) continue;
     std::vector<uint8_t> comment(Le16(tail + at + 20));
-    const int64_t got = ReadAt(archive.file, fileSize - tailSize + at + kEndRecordSize, comment.data(),
-                               int64_t(comment.size()));
+    const int64_t got = ReadArchiveAt(archive, fileSize - tailSize + at + kEndRecordSize, comment.data(),
+                                      int64_t(comment.size()));
     comment.resize(size_t(std::max<int64_t>(got, 0)));
     return comment;
   }

@@ -159,6 +159,7 @@ class ArchiveTest : public ::testing::Test {
   int count = 0;
 };
 
+// From the file or from memory alike.
 TEST_F(ArchiveTest, ArchivesWrittenByPythonAndInfoZipReadByteExactly) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"scr/script_quince.ini", "[MATERIALS]\r\nLOGO = LOGO.HWL\r\n"},
@@ -174,22 +175,29 @@ TEST_F(ArchiveTest, ArchivesWrittenByPythonAndInfoZipReadByteExactly) {
                        infoZipStored + "' ."),
             0);
   for (const std::string& zip : {pythonZip.string(), infoZip, infoZipStored}) {
-    ResetArchive();
-    Archive* archive = OpenArchive(zip);
-    ASSERT_NE(archive, nullptr) << zip;
-    EXPECT_EQ(gArchive.error, 0) << zip;
-    InitMemoryFiles();
-    for (const auto& [name, bytes] : files) {
-      // Requests use the data's own spelling; members are stored the other way round.
-      std::string request = name;
-      for (char& c : request) c = c == '/' ? '\\' : char(std::islower(c) ? std::toupper(c) : std::tolower(c));
-      MemoryFile file;
-      ASSERT_TRUE(OpenMemoryFile(request, file));
-      const std::span<const uint8_t> got = MemoryFileBytes(file);
-      EXPECT_EQ(std::string(got.begin(), got.end()), bytes) << zip << " " << request;
-      CloseMemoryFile(file);
+    for (const bool inMemory : {false, true}) {
+      ResetArchive();
+      const std::string zipBytes = ReadFileBytes(zip);
+      Archive* archive =
+          inMemory
+              ? OpenArchiveBytes({reinterpret_cast<const uint8_t*>(zipBytes.data()), zipBytes.size()}, zip)
+              : OpenArchive(zip);
+      ASSERT_NE(archive, nullptr) << zip;
+      EXPECT_EQ(gArchive.error, 0) << zip;
+      InitMemoryFiles();
+      for (const auto& [name, bytes] : files) {
+        // Requests use the data's own spelling; members are stored the other way round.
+        std::string request = name;
+        for (char& c : request)
+          c = c == '/' ? '\\' : char(std::islower(c) ? std::toupper(c) : std::tolower(c));
+        MemoryFile file;
+        ASSERT_TRUE(OpenMemoryFile(request, file));
+        const std::span<const uint8_t> got = MemoryFileBytes(file);
+        EXPECT_EQ(std::string(got.begin(), got.end()), bytes) << zip << " " << request << " " << inMemory;
+        CloseMemoryFile(file);
+      }
+      ResetMemoryFiles();
     }
-    ResetMemoryFiles();
   }
 }
 
