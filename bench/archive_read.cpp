@@ -66,20 +66,20 @@ const Fixture& Archives() {
       std::ofstream(path, std::ios::binary)
           .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    ResetArchives();
+    ResetArchive();
     Archive* archive = OpenArchive(f.plain.string());
     const ArchiveEntry& entry = archive->entries.at(0);
     f.compressed.resize(entry.compressedSize);
     pread(archive->file, f.compressed.data(), f.compressed.size(), entry.dataOffset);
-    ResetArchives();
+    ResetArchive();
     return f;
   }();
   return fixture;
 }
 
 void OpenOnly(const std::filesystem::path& path) {
-  SetLooseFilesEnabled(false);
-  ResetArchives();
+  gDataDirectory.looseFilesEnabled = false;
+  ResetArchive();
   OpenArchive(path.string());
 }
 
@@ -94,7 +94,7 @@ void BM_EngineWholeMember(benchmark::State& state) {
     ArchiveClose(file);
     benchmark::DoNotOptimize(out.data());
   }
-  if (ArchiveError != 0) state.SkipWithError("engine read failed");
+  if (gArchive.error != 0) state.SkipWithError("engine read failed");
   state.SetBytesProcessed(int64_t(state.iterations()) * kMemberSize);
 }
 BENCHMARK(BM_EngineWholeMember)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -133,7 +133,7 @@ void RandomReads(benchmark::State& state, const std::filesystem::path& archive) 
     ArchiveClose(file);
     benchmark::DoNotOptimize(out.data());
   }
-  if (ArchiveError != 0) state.SkipWithError("engine read failed");
+  if (gArchive.error != 0) state.SkipWithError("engine read failed");
 }
 void BM_RandomReadsSeekPointsEvery256KiB(benchmark::State& state) { RandomReads(state, Archives().indexed); }
 void BM_RandomReadsNoSeekPoints(benchmark::State& state) { RandomReads(state, Archives().plain); }

@@ -1,11 +1,9 @@
 // Archive opening over arbitrary bytes: headers, comment index and whole-member reads never crash,
 // hang or read outside their buffers.
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <limits>
 #include <vector>
 
 #include "storage/archive.h"
@@ -13,35 +11,35 @@
 
 namespace {
 
-// Reads are capped so that a header promising gigabytes costs nothing.
-constexpr int32_t kMaxRead = 1 << 20;
-
-std::string ArchivePath(const uint8_t* data, size_t size) {
-  static int descriptor = memfd_create("fuzz-archive", 0);
-  ftruncate(descriptor, 0);
-  pwrite(descriptor, data, size, 0);
-  return "/proc/self/fd/" + std::to_string(descriptor);
-}
+// This target is about opening: the directory, the seek index and the start of every member. A
+// few KiB of each member show that it reads; inflating more would only repeat the decoder (reads
+// at any offset and of any length are archive_read's part), and a header promising gigabytes
+// must cost nothing.
+constexpr int32_t kMaxRead = 4096;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glozmu;
-  SetLooseFilesEnabled(false);
-  ResetArchives();
-  Archive* archive = OpenArchive(ArchivePath(data, size));
+  ResetArchive();
+  ResetDataDirectory();
+  gDataDirectory.looseFilesEnabled = false;
+  Archive* archive = OpenArchiveBytes({data, size}, "fuzz.dat");
   if (archive == nullptr) return 0;
   std::vector<uint8_t> buffer;
   for (const ArchiveEntry& entry : archive->entries) {
     ArchiveFile file;
     ArchiveAssign(file, entry.name);
     ArchiveReset(file, 1);
-    const int32_t count = std::min(ArchiveFileSize(file), kMaxRead);
-    buffer.assign(size_t(std::max(count, 0)), 0);
+    const int32_t count = std::clamp(ArchiveFileSize(file), 0, kMaxRead);
+    buffer.assign(size_t(count), 0);
     ArchiveBlockRead(file, buffer.data(), count);
     for (const SeekPoint& point : entry.seekPoints) {
-      ArchiveSeek(file, point.windowBase + 1);
-      ArchiveBlockRead(file, buffer.data(), std::min<int32_t>(count, 4096));
+      // Just past the restart point's base, where reading resumes from it.
+      const int64_t from = int64_t(point.windowBase) + 1;
+      if (from > std::numeric_limits<int32_t>::max()) continue;
+      ArchiveSeek(file, int32_t(from));
+      ArchiveBlockRead(file, buffer.data(), count);
     }
     ArchiveClose(file);
   }

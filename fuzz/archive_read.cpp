@@ -1,12 +1,8 @@
 // Reads at chosen offsets from mutations of valid archives with a seek index. Input: two uint32
 // (read offset, read length) followed by the archive bytes.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "storage/archive.h"
@@ -19,12 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(&from, data, 4);
   std::memcpy(&length, data + 4, 4);
   length %= 1 << 18;
-  static int descriptor = memfd_create("fuzz-archive", 0);
-  ftruncate(descriptor, 0);
-  pwrite(descriptor, data + 8, size - 8, 0);
-  SetLooseFilesEnabled(false);
-  ResetArchives();
-  Archive* archive = OpenArchive("/proc/self/fd/" + std::to_string(descriptor));
+  ResetArchive();
+  ResetDataDirectory();
+  gDataDirectory.looseFilesEnabled = false;
+  Archive* archive = OpenArchiveBytes({data + 8, size - 8}, "fuzz.dat");
   if (archive == nullptr) return 0;
   std::vector<uint8_t> buffer(length);
   for (const ArchiveEntry& entry : archive->entries) {

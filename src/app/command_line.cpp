@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/numbers.h"
+#include "core/version.h"
 
 namespace glozmu {
 namespace {
@@ -150,6 +151,6 @@ std::string UsageText() {
          "Set GLOZMU_MESSAGES=stderr:yes or stderr:no to answer message boxes on stderr.\n";
 }
 
-std::string VersionText() { return "glozmu 0.1.0\n"; }
+std::string VersionText() { return std::string("glozmu ") + kProjectVersion + "\n"; }
 
 }  // namespace glozmu

@@ -142,7 +142,7 @@ int32_t StartFrame(std::optional<long double> startSeconds, int32_t projectStart
 void FinishLoading() {
   FrameLoopState& loop = gFrameLoop;
   StopLoadingModule();
-  FreeMemoryFiles();
+  ResetMemoryFiles();
   // The last loading screen, drawn right after, binds the deleted name and shows plain quads.
   glDeleteTextures(1, &gLoading.pictureTexture);
   loop.project.startFrame =

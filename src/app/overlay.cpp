@@ -83,9 +83,9 @@ void DrawOverlay(int32_t ms) {
   OverlayLine(0.29f, "time" + std::to_string(ms) + "/" + std::to_string(gShowMusic.streamLengthMs));
   OverlayLine(0.25f, "scenes" + std::to_string(kSceneCount));
   OverlayLine(0.21f, "maxtexsize" + std::to_string(gDisplay.caps.maxTextureSize));
-  CounterLine(0.17f, "objpolys", polygonCounter);
-  CounterLine(0.13f, "parsys", particleSystemCounter);
-  CounterLine(0.09f, "objs", objectCounter);
+  CounterLine(0.17f, "objpolys", gDrawCounters.polygonCounter);
+  CounterLine(0.13f, "parsys", gDrawCounters.particleSystemCounter);
+  CounterLine(0.09f, "objs", gDrawCounters.objectCounter);
 
   const int64_t elapsed = int64_t(ms) - FrameClock::Ms(loop.project.startFrame);
   OverlayLine(0.01f, "avfps" + (elapsed != 0 ? TwoDecimals(double(loop.framesDrawn) * 1000 / double(elapsed))

@@ -6,11 +6,16 @@
 
 namespace glozmu {
 
-// The program-wide generator: a linear congruential state starting at 0,
+// The program-wide generator: a linear congruential state that starts at 0,
 // state = state * 134775813 + 1 modulo 2^32.
-double RandomReal();                   // in [0, 1): state / 2^32
-int32_t RandomInt(int32_t n);          // 0 .. n-1 as trunc(state * n / 2^32); 0 for n <= 0
-void ResetRandom(uint32_t state = 0);  // for tests
+struct RandomState {
+  uint32_t state = 0;
+};
+extern RandomState gRandom;
+void ResetRandom();
+
+double RandomReal();           // in [0, 1): state / 2^32
+int32_t RandomInt(int32_t n);  // 0 .. n-1 as trunc(state * n / 2^32); 0 for n <= 0 (the state still steps)
 
 // The small multiplicative generator of procedural textures and pixel planes:
 // state = state * 22,695,477 modulo 2^32, result state >> 16. A zero state stays zero.

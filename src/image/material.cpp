@@ -8,13 +8,12 @@
 #include "core/short_string.h"
 #include "image/gl_caps.h"
 #include "image/texture.h"
+#include "storage/archive.h"
 #include "storage/memory_file.h"
 #include "storage/script_tokenizer.h"
 
 namespace glozmu {
 namespace {
-
-MaterialTable table;
 
 // Sides of generated canvases above this are refused: the size comes straight from the script.
 constexpr int32_t kMaxCanvasSide = 4096;
@@ -46,20 +45,20 @@ int32_t CanvasSide(int64_t side) { return int32_t(std::clamp<int64_t>(side, 0, k
 
 }  // namespace
 
-MaterialTable& Materials() { return table; }
+MaterialTable gMaterials;
 
-void ResetMaterials() { table.entries.clear(); }
+void ResetMaterials() { gMaterials = MaterialTable{}; }
 
 int32_t FindMaterial(std::string_view name) {
-  for (size_t i = 0; i < table.entries.size(); ++i)
-    if (table.entries[i].name == name) return int32_t(i);
+  for (size_t i = 0; i < gMaterials.entries.size(); ++i)
+    if (gMaterials.entries[i].name == name) return int32_t(i);
   return -1;
 }
 
 int32_t AddMaterial(Material material) {
   material.name = ShortString(material.name, kMaterialNameMax);
-  table.entries.push_back(std::move(material));
-  return int32_t(table.entries.size() - 1);
+  gMaterials.entries.push_back(std::move(material));
+  return int32_t(gMaterials.entries.size() - 1);
 }
 
 void AddMaterialFromValues(const std::vector<std::string>& values, MaterialKeywords& keywords) {
@@ -110,10 +109,11 @@ void LoadMaterials(std::string_view scriptName) {
   keywords.filter = gDisplay.caps.plainFilter;
   std::string section, line, key;
   std::vector<std::string> values;
+  int32_t lineStart = file.position;
   try {
     while (file.position < file.end) {
       int32_t isSection = 0;
-      NextScriptLine(file, line, isSection);
+      NextScriptLine(file, line, isSection, &lineStart);
       if (isSection) {
         section = line;
         continue;
@@ -122,8 +122,9 @@ void LoadMaterials(std::string_view scriptName) {
       if (SplitScriptLine(line, key, values) >= 9 && key == "PARAM") AddMaterialFromValues(values, keywords);
     }
   } catch (ConversionError& error) {
-    // Fatal for loading: the top level reports it; the slot must not stay taken meanwhile.
-    AttachLocation(error, scriptName, 0);
+    // Fatal for loading: the top level reports it with the script's name as the engine matches it
+    // and the line; the slot must not stay taken meanwhile.
+    AttachLocation(error, NormalizeArchiveName(scriptName), MemoryFileLineNumber(file, lineStart));
     CloseMemoryFile(file);
     throw;
   }

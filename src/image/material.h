@@ -18,11 +18,12 @@ struct Material {
   GLuint texture = 0;
 };
 
+// The module's state.
 struct MaterialTable {
   std::vector<Material> entries;  // grows by one per material, never shrinks during the run
 };
-
-MaterialTable& Materials();
+extern MaterialTable gMaterials;
+// Empties the table (the textures are not deleted: they belong to the GL context).
 void ResetMaterials();
 // Index of the first material with exactly this name, or -1.
 int32_t FindMaterial(std::string_view name);

@@ -6,8 +6,12 @@
 
 namespace glozmu {
 
-inline int32_t objectCounter = 0;          // objects drawn
-inline int32_t polygonCounter = 0;         // faces drawn (glows and particles count two each)
-inline int32_t particleSystemCounter = 0;  // particle systems drawn
+struct DrawCounters {
+  int32_t objectCounter = 0;          // objects drawn
+  int32_t polygonCounter = 0;         // faces drawn (glows and particles count two each)
+  int32_t particleSystemCounter = 0;  // particle systems drawn
+};
+extern DrawCounters gDrawCounters;
+void ResetDrawCounters();
 
 }  // namespace glozmu

@@ -1,18 +1,18 @@
 // The asset store: ZIP archives whose comment may carry an "OMZ" index of restart points into
 // deflated members, and the small file interface the memory-file loader reads through. A name is
 // looked up as a loose file in the data directory first, then as a member of the open archives.
+// The work is spread over archive_*.cpp, zip_directory.cpp, seek_index.cpp and member_inflate.cpp;
+// archive_parts.h is what they share.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace glozmu {
-
-// Result of the last file operation: 0, an archive code below, or a loose-file I/O code.
-inline int32_t ArchiveError = 0;
 
 enum ArchiveErrorCode : int32_t {
   kArchiveFileNotFound = 2,
@@ -30,7 +30,9 @@ enum ArchiveErrorCode : int32_t {
   kArchiveBadComment = 313,
 };
 
-// I/O codes of loose files: 5 access denied, 100 read past the end, 103 file not open.
+// I/O codes of loose files: 3 path not found, 5 access denied, 100 read past the end, 103 file not
+// open.
+constexpr int32_t kIoPathNotFound = 3;
 constexpr int32_t kIoAccessDenied = 5;
 constexpr int32_t kIoReadError = 100;
 constexpr int32_t kIoFileNotOpen = 103;
@@ -54,8 +56,9 @@ struct ArchiveEntry {
 
 struct Archive {
   int32_t isOpen = 0;
-  std::string name;  // file name with extension, no directory
-  int file = -1;     // read-only descriptor
+  std::string name;            // file name with extension, no directory
+  int file = -1;               // read-only descriptor; -1 for an archive opened from memory
+  std::vector<uint8_t> bytes;  // the whole archive, when it was opened from memory
   int32_t entryCount = 0;
   std::vector<ArchiveEntry> entries;  // in local-header order
   ~Archive();
@@ -97,10 +100,22 @@ struct ArchiveFile {
   ~ArchiveFile();
 };
 
+struct MemberDecoder;
+
+// The module's state: the open archives and the result of the last file operation.
+struct ArchiveState {
+  std::vector<std::unique_ptr<Archive>> open;  // in opening order; start-up opens one for the whole run
+  int32_t error = 0;                       // last result: 0, an archive code above, or a loose-file I/O code
+  std::shared_ptr<MemberDecoder> decoder;  // made by the first deflated read and kept for the next ones
+};
+extern ArchiveState gArchive;
+// Closes every archive and clears the error (tests and tools start over).
+void ResetArchive();
+
 // Opens path and appends it to the open archives; nullptr when the file cannot be opened.
 Archive* OpenArchive(std::string_view path);
-// Closes every archive (start-up opens one for the whole run; tests and tools start over).
-void ResetArchives();
+// The same for an archive already in memory (a copy is kept), called name.
+Archive* OpenArchiveBytes(std::span<const uint8_t> bytes, std::string_view name);
 
 void ArchiveAssign(ArchiveFile& file, std::string_view name);
 void ArchiveReset(ArchiveFile& file, int32_t recordSize);
@@ -112,11 +127,8 @@ void ArchiveClose(ArchiveFile& file);
 // Same-name comparison of requested, member and index names: `/` -> `\`, a-z upper-cased.
 std::string NormalizeArchiveName(std::string_view name);
 
-// Decodes bytes [start, start + count) of a deflated member into destination, resuming from seek
-// (or from the member's first byte when seek is null). Returns 0 or the decoder's negative result:
-// -1 unusable restart data, -2 input exhausted, -3 invalid data, -4 no memory, -5 not deflated.
-int32_t DecodeArchiveMember(const Archive& archive, const OpenMember& member, const SeekPoint* seek,
-                            int64_t start, int64_t count, uint8_t* destination);
+// A result code for people: "no such file (error 2)".
+std::string DescribeArchiveError(int32_t error);
 
 // Largest size the comment may have so that the end record still lies in the 1,500-byte tail.
 constexpr int32_t kArchiveTailSize = 1500;

@@ -9,13 +9,6 @@ namespace glozmu {
 
 namespace {
 
-std::filesystem::path& DataDirectoryStorage() {
-  static std::filesystem::path directory = ".";
-  return directory;
-}
-
-bool looseFilesEnabled = true;
-
 std::vector<std::string> SplitComponents(std::string_view name, bool& valid) {
   std::vector<std::string> parts;
   valid = !name.empty() && name.front() != '\\' && name.front() != '/' &&
@@ -57,16 +50,18 @@ std::optional<std::filesystem::path> FindComponent(const std::filesystem::path& 
 
 }  // namespace
 
+DataDirectoryState gDataDirectory;
+
+void ResetDataDirectory() { gDataDirectory = DataDirectoryState{}; }
+
 void SetDataDirectory(const std::filesystem::path& directory) {
-  DataDirectoryStorage() = directory.empty() ? std::filesystem::path(".") : directory;
+  gDataDirectory.directory = directory.empty() ? std::filesystem::path(".") : directory;
 }
 
-const std::filesystem::path& DataDirectory() { return DataDirectoryStorage(); }
-
-void SetLooseFilesEnabled(bool enabled) { looseFilesEnabled = enabled; }
+const std::filesystem::path& DataDirectory() { return gDataDirectory.directory; }
 
 std::optional<std::filesystem::path> ResolveLooseFile(std::string_view name) {
-  if (!looseFilesEnabled) return std::nullopt;
+  if (!gDataDirectory.looseFilesEnabled) return std::nullopt;
   bool valid = false;
   std::vector<std::string> parts = SplitComponents(name, valid);
   if (!valid) return std::nullopt;

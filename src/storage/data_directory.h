@@ -10,11 +10,17 @@
 
 namespace glozmu {
 
-// Default: the working directory.
+struct DataDirectoryState {
+  std::filesystem::path directory = ".";  // the working directory unless --data names another
+  // Tools that inspect an archive switch loose files off so that nothing on disk shadows a member.
+  bool looseFilesEnabled = true;
+};
+extern DataDirectoryState gDataDirectory;
+void ResetDataDirectory();
+
+// An empty path stands for the working directory.
 void SetDataDirectory(const std::filesystem::path& directory);
 const std::filesystem::path& DataDirectory();
-// Tools that inspect an archive switch loose files off so that nothing on disk shadows a member.
-void SetLooseFilesEnabled(bool enabled);
 
 // The regular file the data name refers to, or nothing. `\` and `/` both separate components; an
 // exact match of a component wins over a case-insensitive one; absolute names and `..` never resolve.

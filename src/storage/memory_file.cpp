@@ -17,28 +17,17 @@ namespace {
 // make us allocate gigabytes.
 constexpr int64_t kLargestFile = 256 << 20;
 
-struct SlotStorage {
-  std::vector<uint8_t> overflow;  // used instead of the buffer when a file outgrows its slot
-  const uint8_t* bytes = nullptr;
-  int32_t size = 0;
-};
-
-std::vector<uint8_t> buffer;
-bool firstSlotBusy = false;
-bool secondSlotActive = false;
-SlotStorage slots[2];
-
 int32_t SlotBase(int slot) { return slot == 1 ? kSecondSlotOffset : 0; }
 
 // Room for size bytes in slot: its half of the buffer when the file fits, else its own block.
 uint8_t* PrepareSlot(int slot, int32_t size) {
-  if (buffer.empty()) InitMemoryFiles();
-  SlotStorage& storage = slots[slot];
+  if (gMemoryFiles.buffer.empty()) InitMemoryFiles();
+  MemoryFileSlot& storage = gMemoryFiles.slots[slot];
   uint8_t* bytes;
   if (size <= kSecondSlotOffset) {
     storage.overflow.clear();
     storage.overflow.shrink_to_fit();
-    bytes = buffer.data() + SlotBase(slot);
+    bytes = gMemoryFiles.buffer.data() + SlotBase(slot);
   } else {
     storage.overflow.assign(size_t(size), 0);
     bytes = storage.overflow.data();
@@ -67,7 +56,7 @@ int32_t LoadWholeFile(std::string_view name, int slot) {
 // The byte at buffer offset of an open file; zero outside the file's storage.
 uint8_t ByteAt(const MemoryFile& file, int64_t offset) {
   if (file.slot < 0 || file.slot > 1 || offset >= file.end) return 0;
-  const SlotStorage& storage = slots[file.slot];
+  const MemoryFileSlot& storage = gMemoryFiles.slots[file.slot];
   int64_t index = offset - SlotBase(file.slot);
   if (index < 0 || index >= storage.size || storage.bytes == nullptr) return 0;
   return storage.bytes[index];
@@ -81,21 +70,13 @@ int32_t Advance(int32_t position, int64_t count) {
 
 }  // namespace
 
-void InitMemoryFiles() {
-  buffer.assign(kMemoryFileBufferSize, 0);
-  firstSlotBusy = false;
-  secondSlotActive = false;
-  slots[0] = SlotStorage{};
-  slots[1] = SlotStorage{};
-}
+MemoryFileState gMemoryFiles;
 
-void FreeMemoryFiles() {
-  buffer.clear();
-  buffer.shrink_to_fit();
-  firstSlotBusy = false;
-  secondSlotActive = false;
-  slots[0] = SlotStorage{};
-  slots[1] = SlotStorage{};
+void ResetMemoryFiles() { gMemoryFiles = MemoryFileState{}; }
+
+void InitMemoryFiles() {
+  ResetMemoryFiles();
+  gMemoryFiles.buffer.assign(kMemoryFileBufferSize, 0);
 }
 
 namespace {
@@ -103,19 +84,20 @@ namespace {
 // Takes the next slot and fills it through load(slot) -> size; false when both slots are busy.
 template <typename Load>
 bool TakeSlot(std::string_view what, MemoryFile& file, Load load) {
-  if (firstSlotBusy && secondSlotActive) {
+  MemoryFileState& state = gMemoryFiles;
+  if (state.firstSlotBusy && state.secondSlotActive) {
     std::fprintf(stderr, "glozmu: cannot open \"%.*s\": two memory files are already open\n",
                  int(std::min<size_t>(what.size(), kShortStringMax)), what.data());
     file = MemoryFile{};
     return false;
   }
-  const int slot = firstSlotBusy ? 1 : 0;
+  const int slot = state.firstSlotBusy ? 1 : 0;
   const int32_t size = load(slot);
   file.slot = slot;
   file.position = SlotBase(slot);
   file.end = SlotBase(slot) + size;
-  secondSlotActive = slot == 1;
-  firstSlotBusy = true;
+  state.secondSlotActive = slot == 1;
+  state.firstSlotBusy = true;
   return true;
 }
 
@@ -169,17 +151,28 @@ void SeekMemoryFile(MemoryFile& file, int32_t newPosition) { file.position = new
 void CloseMemoryFile(MemoryFile& file) {
   // A refused open took no slot, so there is nothing to release for it.
   if (file.slot < 0) return;
-  if (secondSlotActive) {
-    secondSlotActive = false;
+  if (gMemoryFiles.secondSlotActive) {
+    gMemoryFiles.secondSlotActive = false;
   } else {
-    firstSlotBusy = false;
+    gMemoryFiles.firstSlotBusy = false;
   }
   file.slot = -1;
 }
 
+int32_t MemoryFileLineNumber(const MemoryFile& file, int32_t position) {
+  if (file.slot < 0 || file.slot > 1) return 0;
+  int32_t line = 1;
+  for (int64_t at = SlotBase(file.slot); at < position && at < file.end; ++at) {
+    if (ByteAt(file, at) != 13) continue;
+    ++line;
+    ++at;  // the byte after a carriage return belongs to the line end, whatever it is
+  }
+  return line;
+}
+
 std::span<const uint8_t> MemoryFileBytes(const MemoryFile& file) {
   if (file.slot < 0 || file.slot > 1 || file.position >= file.end) return {};
-  const SlotStorage& storage = slots[file.slot];
+  const MemoryFileSlot& storage = gMemoryFiles.slots[file.slot];
   const int64_t first = int64_t(file.position) - SlotBase(file.slot);
   const int64_t last = std::min<int64_t>(int64_t(file.end) - SlotBase(file.slot), storage.size);
   if (first < 0 || first >= last || storage.bytes == nullptr) return {};

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace glozmu {
 
@@ -19,9 +20,27 @@ struct MemoryFile {
   int32_t slot = -1;     // 0 or 1 while open; which storage the offsets refer to
 };
 
-// Allocates the buffer (module default at start-up) / frees it when loading ends.
+// Where the bytes of an open slot are: its half of the buffer, or a block of its own for a file
+// larger than the half.
+struct MemoryFileSlot {
+  std::vector<uint8_t> overflow;
+  const uint8_t* bytes = nullptr;
+  int32_t size = 0;
+};
+
+// The module's state: the buffer (allocated at start-up, freed when loading ends) and its slots.
+struct MemoryFileState {
+  std::vector<uint8_t> buffer;
+  bool firstSlotBusy = false;
+  bool secondSlotActive = false;  // the most recently opened file went into the second slot
+  MemoryFileSlot slots[2];
+};
+extern MemoryFileState gMemoryFiles;
+// Frees the buffer and both slots: what the end of loading does, and where tests start.
+void ResetMemoryFiles();
+// Allocates the buffer with both slots free (a module default at start-up; opening a file
+// allocates it too when it is missing).
 void InitMemoryFiles();
-void FreeMemoryFiles();
 
 // Reads the whole file named as the data names it (`scr\script.sqp`): a loose file below the data
 // directory first, else an archive member. A file larger than its slot still loads whole. A missing file
@@ -44,6 +63,10 @@ void SeekMemoryFile(MemoryFile& file, int32_t newPosition);
 
 // Releases the most recently opened slot (files close in reverse order of opening).
 void CloseMemoryFile(MemoryFile& file);
+
+// The line (from 1) that the byte at buffer offset position lies in, counting line ends the way
+// ReadMemoryFileLine reads them; 0 for a file that is not open. For messages.
+int32_t MemoryFileLineNumber(const MemoryFile& file, int32_t position);
 
 // The file's bytes from position to end (empty when exhausted), for parsers that walk a span.
 std::span<const uint8_t> MemoryFileBytes(const MemoryFile& file);

@@ -25,10 +25,13 @@ std::string ReadScriptLine(MemoryFile& file) {
   return std::string(TrimSpaces(text));
 }
 
-void NextScriptLine(MemoryFile& file, std::string& line, int32_t& isSection) {
+void NextScriptLine(MemoryFile& file, std::string& line, int32_t& isSection, int32_t* lineStart) {
   isSection = 0;
   line.clear();
-  while (line.empty() && file.position < file.end) line = ReadScriptLine(file);
+  while (line.empty() && file.position < file.end) {
+    if (lineStart != nullptr) *lineStart = file.position;
+    line = ReadScriptLine(file);
+  }
   if (line.size() < 3) return;
   if (line.front() == '[' && line.back() == ']') {
     line = line.substr(1, line.size() - 2);

@@ -15,8 +15,9 @@ namespace glozmu {
 std::string ReadScriptLine(MemoryFile& file);
 
 // The next non-empty cleaned line; a header comes back without its brackets and isSection = 1.
-// At the end of the file the line is empty and isSection 0.
-void NextScriptLine(MemoryFile& file, std::string& line, int32_t& isSection);
+// At the end of the file the line is empty and isSection 0. lineStart, when given, receives the
+// buffer offset where that line begins (MemoryFileLineNumber turns it into a line number).
+void NextScriptLine(MemoryFile& file, std::string& line, int32_t& isSection, int32_t* lineStart = nullptr);
 
 // key = the text before the first `=`; values = the comma-separated pieces after it, each without
 // outer spaces. Returns the count of values (0 without `=` or with nothing after it). The count

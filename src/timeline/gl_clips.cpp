@@ -88,9 +88,9 @@ void ApplyState(const std::string& name, float value) {
     ApplyStencilMode(v);
   } else if (name == "STIPPLE") {
     if (v == -1)
-      for (uint8_t& byte : StipplePattern) byte = static_cast<uint8_t>(RandomInt(256));
+      for (uint8_t& byte : gGlClips.stipplePattern) byte = static_cast<uint8_t>(RandomInt(256));
     if (v == 1 || v == -1) {
-      glPolygonStipple(StipplePattern.data());
+      glPolygonStipple(gGlClips.stipplePattern.data());
       glEnable(GL_POLYGON_STIPPLE);
     }
     if (v == 0) glDisable(GL_POLYGON_STIPPLE);
@@ -137,7 +137,7 @@ int32_t GrabSize(float value, int32_t windowSize) {
 void Grab(SequencerProject& project, int32_t currentFrame, Clip& clip, ExecutorState& state, bool topLevel) {
   GlClipSlots& s = state.gl;
   if (const int32_t index = FindMaterial(s.grabName); index >= 0)
-    s.grabTexture = Materials().entries[index].texture;
+    s.grabTexture = gMaterials.entries[index].texture;
   const int32_t width = GrabSize(s.grabWidth, CurrentWindowWidth());
   const int32_t height = GrabSize(s.grabHeight, CurrentWindowHeight());
   if (s.grabTime < 0) {
@@ -165,7 +165,9 @@ void Grab(SequencerProject& project, int32_t currentFrame, Clip& clip, ExecutorS
 
 }  // namespace
 
-void ResetStipplePattern() { StipplePattern = kInitialStipplePattern; }
+GlClipsState gGlClips;
+
+void ResetGlClips() { gGlClips = GlClipsState{}; }
 
 void PerformGlClip(SequencerProject& project, int32_t currentFrame, const Track& track, Clip& clip,
                    ExecutorState& state, bool topLevel) {

@@ -23,9 +23,13 @@ inline constexpr std::array<uint8_t, 128> kInitialStipplePattern = {
     0x06, 0x64, 0x26, 0x60, 0x0C, 0xCC, 0x33, 0x30, 0x18, 0xCC, 0x33, 0x18, 0x10, 0xC4, 0x23, 0x08,
     0x10, 0x63, 0xC6, 0x08, 0x10, 0x30, 0x0C, 0x08, 0x10, 0x18, 0x18, 0x08, 0x10, 0x00, 0x00, 0x08,
 };
-inline std::array<uint8_t, 128> StipplePattern = kInitialStipplePattern;
+// What the GL clips keep between frames.
+struct GlClipsState {
+  std::array<uint8_t, 128> stipplePattern = kInitialStipplePattern;
+};
+extern GlClipsState gGlClips;
 // Puts back the pattern the engine starts with.
-void ResetStipplePattern();
+void ResetGlClips();
 
 // Performs the clip's command ("FULLSCREENPOLY", "CLEARCOLOR", "STATE", "VIEWPORT", "GRAB");
 // other commands do nothing. The grab may reset the clip's constant time position.

@@ -23,6 +23,7 @@ class OverlayTest : public testing::GlTest {
     ResetProgram();
     ResetFrameLoop();
     ResetShowMusic();
+    ResetDrawCounters();
     glDisable(GL_SCISSOR_TEST);
   }
 
@@ -46,9 +47,9 @@ TEST_F(OverlayTest, ShowsItsLinesInTheLowerBarAndZeroesTheCounters) {
   glClearColor(1, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glScissor(0, 51, 256, 154);
-  objectCounter = 3;
-  polygonCounter = 1200;
-  particleSystemCounter = 2;
+  gDrawCounters.objectCounter = 3;
+  gDrawCounters.polygonCounter = 1200;
+  gDrawCounters.particleSystemCounter = 2;
   gFrameLoop.statusText = "thinking!";
   DrawOverlay(5000);
   for (const float y : {0.01f, 0.05f, 0.09f, 0.13f, 0.17f, 0.21f, 0.25f, 0.29f})
@@ -58,9 +59,9 @@ TEST_F(OverlayTest, ShowsItsLinesInTheLowerBarAndZeroesTheCounters) {
   EXPECT_EQ(testing::ReadPixels(250, 30, 1, 1)[0], 0);
   EXPECT_EQ(testing::ReadPixels(250, 100, 1, 1)[0], 255);
   EXPECT_EQ(testing::ReadPixels(250, 240, 1, 1)[0], 255);
-  EXPECT_EQ(objectCounter, 0);
-  EXPECT_EQ(polygonCounter, 0);
-  EXPECT_EQ(particleSystemCounter, 0);
+  EXPECT_EQ(gDrawCounters.objectCounter, 0);
+  EXPECT_EQ(gDrawCounters.polygonCounter, 0);
+  EXPECT_EQ(gDrawCounters.particleSystemCounter, 0);
   EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   GLint box[4];

@@ -113,8 +113,12 @@ TEST(ShortStrings, CutAndMatch) {
   EXPECT_EQ(UpperCaseAscii("abc\xe4z_1"), "ABC\xe4Z_1");
 }
 
-TEST(Random, RunTimeGeneratorIsUnseededAndRepeatable) {
-  ResetRandom();
+class RandomTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetRandom(); }
+};
+
+TEST_F(RandomTest, RunTimeGeneratorIsUnseededAndRepeatable) {
   const double first = RandomReal();
   const int32_t second = RandomInt(1000);
   // From state 0: state 1 gives 1/2^32; the next state is 134775814.

@@ -8,8 +8,7 @@
 
 #include "image/hwl_encoder.h"
 #include "image/test_pictures.h"
-#include "storage/data_directory.h"
-#include "support/temp_dir.h"
+#include "support/data_dir.h"
 
 namespace glozmu {
 namespace {
@@ -247,9 +246,23 @@ TEST(HwlDecode, BadFilesGiveEmptyImagesWithAReason) {
   EXPECT_TRUE(error.empty());
 }
 
-TEST(HwlDecode, FilesAreReadThroughTheMemoryFilesAndRefusalsNamed) {
-  testing::TempDir dir;
-  SetDataDirectory(dir.path());
+// The decoder's own limit: pictures beyond 4096 x 4096 pixels are refused even when the file holds
+// enough data for them.
+TEST(HwlDecode, PicturesBeyondTheSizeLimitAreRefused) {
+  std::vector<uint8_t> file = GreyFile(32, 32, 1, std::vector<int32_t>(1024, 3));
+  file[3] = 0x04;  // 4100 wide
+  file[4] = 0x10;
+  file[5] = 0x04;  // and high
+  file[6] = 0x10;
+  file.resize(file.size() + 32 * 1024, 0);
+  std::string error;
+  EXPECT_TRUE(DecodeHwlImage(std::span<const uint8_t>(file), &error).empty());
+  EXPECT_NE(error.find("larger than the engine takes"), std::string::npos) << error;
+}
+
+class HwlFiles : public testing::DataDirTest {};
+
+TEST_F(HwlFiles, AreReadThroughTheMemoryFilesAndRefusalsNamed) {
   std::vector<int32_t> plane(64, 0);
   plane[0] = 90;
   const std::vector<uint8_t> good = GreyFile(8, 8, 0, plane);
@@ -268,9 +281,9 @@ TEST(HwlDecode, FilesAreReadThroughTheMemoryFilesAndRefusalsNamed) {
     const std::string warning = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(image.empty()) << name;
     EXPECT_NE(warning.find(name), std::string::npos) << warning;
-    EXPECT_EQ(warning.find("missing") != std::string::npos, std::string(name) == "IMG\\MISSING.HWL") << warning;
+    EXPECT_EQ(warning.find("missing") != std::string::npos, std::string(name) == "IMG\\MISSING.HWL")
+        << warning;
   }
-  SetDataDirectory(".");
 }
 
 TEST(HwlDecode, TruncatedStreamsDecodeWhatTheyHave) {

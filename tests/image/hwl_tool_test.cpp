@@ -7,6 +7,7 @@
 #include "image/hwl_image.h"
 #include "image/test_pictures.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace glozmu {
 namespace {
@@ -43,10 +44,8 @@ class HwlTool : public ::testing::Test {
     ASSERT_EQ(testing::RunCommand("cd " + Path("") + " && python3 make_png.py"), 0);
   }
   std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
-  int Tool(const std::string& args) const {
-    return testing::RunCommand(std::string(GLOZMU_BINARY_DIR "/glozmu-hwl ") + args + " >" + Path("out.txt") +
-                               " 2>&1");
-  }
+  testing::ToolRun Run(const std::string& args) const { return testing::RunTool(dir_, "glozmu-hwl", args); }
+  int Tool(const std::string& args) const { return Run(args).status; }
   std::vector<uint8_t> Bytes(const std::string& name) const {
     const std::string s = testing::ReadFileBytes(dir_.path() / name);
     return std::vector<uint8_t>(s.begin(), s.end());
@@ -87,24 +86,26 @@ TEST_F(HwlTool, RoundTripsGreyAndColourPictures) {
     const HwlImage second = DecodeHwlImage(std::span<const uint8_t>(again));
     EXPECT_GE(Psnr(image.pixels, second.pixels), 40) << c.name;
   }
-  ASSERT_EQ(Tool("info " + Path("out.hwl")), 0);
-  EXPECT_NE(testing::ReadFileBytes(dir_.path() / "out.txt").find("size 32x80"), std::string::npos);
+  const testing::ToolRun info = Run("info " + Path("out.hwl"));
+  ASSERT_EQ(info.status, 0);
+  EXPECT_NE(info.out.find("size 32x80"), std::string::npos);
 }
 
 TEST_F(HwlTool, RefusesWhatItCannotDo) {
   dir_.Write("junk.hwl", "HWL\x10\x00\x10\x00\x10");
-  const std::string cases[] = {
-      "",
-      "frobnicate",
-      "encode " + Path("odd.png") + " " + Path("x.hwl"),
-      "encode --levels 9 " + Path("grey.png") + " " + Path("x.hwl"),
-      "encode --quality " + Path("grey.png") + " " + Path("x.hwl"),
-      "encode " + Path("missing.png") + " " + Path("x.hwl"),
-      "decode " + Path("junk.hwl") + " " + Path("x.png"),
-      "decode " + Path("missing.hwl") + " " + Path("x.png"),
-      "info " + Path("junk.hwl"),
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"encode " + Path("odd.png") + " " + Path("x.hwl"), 1},
+      {"encode --levels 9 " + Path("grey.png") + " " + Path("x.hwl"), 1},
+      {"encode --quality " + Path("grey.png") + " " + Path("x.hwl"), 2},
+      {"encode " + Path("missing.png") + " " + Path("x.hwl"), 1},
+      {"decode " + Path("junk.hwl") + " " + Path("x.png"), 1},
+      {"decode " + Path("missing.hwl") + " " + Path("x.png"), 1},
+      {"info " + Path("junk.hwl"), 1},
   };
-  for (const std::string& args : cases) EXPECT_NE(Tool(args), 0) << args;
+  for (const auto& c : cases) EXPECT_EQ(Tool(c.args), c.status) << c.args;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "core/numbers.h"
 #include "image/gl_caps.h"
 #include "image/hwl_encoder.h"
+#include "storage/archive.h"
 #include "storage/data_directory.h"
+#include "storage/memory_file.h"
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"
 
@@ -22,6 +24,9 @@ class MaterialLibrary : public testing::GlTest {
     testing::GlTest::SetUp();
     if (IsSkipped()) return;
     ResetMaterials();
+    ResetArchive();
+    ResetMemoryFiles();
+    ResetDataDirectory();
     ResetDisplayState();
     gDisplay.caps.edgeClampSupported = true;
     gDisplay.caps.maxTextureSize = 512;
@@ -30,7 +35,6 @@ class MaterialLibrary : public testing::GlTest {
     WriteImage("MASK.HWL", 32, 16, false, 255);
   }
   void TearDown() override {
-    ResetMaterials();
     ResetDisplayState();
     gDisplay.windowed = false;
   }
@@ -41,10 +45,10 @@ class MaterialLibrary : public testing::GlTest {
   }
   // Adds one line and returns the new material, bound.
   const Material& Add(const std::vector<std::string>& values) {
-    const size_t before = Materials().entries.size();
+    const size_t before = gMaterials.entries.size();
     AddMaterialFromValues(values, keywords_);
-    EXPECT_EQ(Materials().entries.size(), before + 1);
-    return Materials().entries.back();
+    EXPECT_EQ(gMaterials.entries.size(), before + 1);
+    return gMaterials.entries.back();
   }
   static GLint Parameter(GLenum name) {
     GLint value = 0;
@@ -124,7 +128,7 @@ TEST_F(MaterialLibrary, CanvasSizes) {
   Add({"CLOUDS", "CLOUDS.TEX", "128", "RGB", "NEAREST", "REPEAT", "0.5", "0", "0"});
   EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 128);
   EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
-  EXPECT_TRUE(Materials().entries.back().transparent);
+  EXPECT_TRUE(gMaterials.entries.back().transparent);
   Add({"BIG", "BIG.TEX", "1024", "RGB", "NEAREST", "REPEAT", "1", "0", "0"});
   EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 512);
 }
@@ -147,11 +151,11 @@ TEST_F(MaterialLibrary, KeywordsCarryOverAndNamesAreFoundExactly) {
   EXPECT_EQ(FindMaterial("AB"), -1);
   const std::string longName(120, 'N');
   Add({longName, "?", "16", "RGB", "NEAREST", "CLAMP", "1", "0", "0"});
-  EXPECT_EQ(Materials().entries.back().name.size(), 100u);
+  EXPECT_EQ(gMaterials.entries.back().name.size(), 100u);
 
-  const size_t count = Materials().entries.size();
+  const size_t count = gMaterials.entries.size();
   AddMaterialFromValues({"SHORT", "?", "16", "RGB", "NEAREST", "CLAMP", "1", "0"}, keywords_);
-  EXPECT_EQ(Materials().entries.size(), count);
+  EXPECT_EQ(gMaterials.entries.size(), count);
   EXPECT_THROW(AddMaterialFromValues({"BAD", "?", "16", "RGB", "MIP", "CLAMP", "X", "0", "0"}, keywords_),
                ConversionError);
   EXPECT_THROW(AddMaterialFromValues({"BAD", "?", "LARGE", "RGB", "MIP", "CLAMP", "1", "0", "0"}, keywords_),
@@ -172,7 +176,7 @@ TEST_F(MaterialLibrary, LoadsTheMaterialsSectionOfTheScript) {
              "[3DS]\r\n"
              "PARAM = NOTME, ?, 16, RGB, NORMAL, CLAMP, 1, 0, 0\r\n");
   LoadMaterials("SCR\\SCRIPT_QUINCE.INI");
-  const auto& entries = Materials().entries;
+  const auto& entries = gMaterials.entries;
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].name, "LOGO");
   EXPECT_FALSE(entries[0].transparent);
@@ -185,16 +189,40 @@ TEST_F(MaterialLibrary, LoadsTheMaterialsSectionOfTheScript) {
   EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GLint(gDisplay.caps.plainFilter));
   EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
 
-  // A bad number ends loading with the script named; the memory file is given back.
+  // A bad number ends loading; the memory file is given back.
   dir_.Write("bad.ini", "[MATERIALS]\r\nPARAM = A, ?, 16, RGB, NORMAL, CLAMP, HALF, 0, 0\r\n");
-  try {
-    LoadMaterials("BAD.INI");
-    ADD_FAILURE() << "no conversion error";
-  } catch (const ConversionError& e) {
-    EXPECT_EQ(DescribeConversionError(e), "BAD.INI: \"HALF\" is an invalid float");
-  }
+  EXPECT_THROW(LoadMaterials("BAD.INI"), ConversionError);
   LoadMaterials("scr\\script_quince.ini");
-  EXPECT_EQ(Materials().entries.size(), 6u);
+  EXPECT_EQ(gMaterials.entries.size(), 6u);
+}
+
+// A bad number names the script and the line it is on, counted the way lines are read: blank and
+// comment lines count, a line longer than 255 characters counts once, and the byte after a
+// carriage return belongs to the line end whatever it is.
+TEST_F(MaterialLibrary, ConversionErrorsNameTheScriptAndTheLine) {
+  const std::string bad = "PARAM = A, ?, 16, RGB, NORMAL, CLAMP, HALF, 0, 0\r\n";
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"[MATERIALS]\r\n" + bad, "SCR\\SCRIPT_QUINCE.INI:2: \"HALF\" is an invalid float"},
+      {"// materials\r\n\r\n[SPRITES]\r\nPARAM = S, X\r\n" + std::string(300, ' ') + "\r\n[MATERIALS]\r\n" +
+           "PARAM = LOGO, LOGO.HWL, ?, RGBA, MIP, CLAMP, 1, 0, 1\r\n  \r\n// next\r\n" + "OTHER = 1\r\n\r\n" +
+           bad,
+       "SCR\\SCRIPT_QUINCE.INI:12: \"HALF\" is an invalid float"},
+      {"[MATERIALS]\r\r\r\nPARAM = B, ?, WIDE, RGB, NORMAL, CLAMP, 1, 0, 0\r\n",
+       "SCR\\SCRIPT_QUINCE.INI:3: \"WIDE\" is an invalid integer"},
+  };
+  for (const auto& c : cases) {
+    ResetMaterials();
+    dir_.Write("scr/script_quince.ini", c.text);
+    try {
+      LoadMaterials("scr\\script_quince.ini");
+      ADD_FAILURE() << "no conversion error: " << c.message;
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(DescribeConversionError(e), c.message);
+    }
+  }
 }
 
 }  // namespace

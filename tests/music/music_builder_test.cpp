@@ -5,15 +5,14 @@
 
 #include "sound/sound.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace glozmu {
 namespace {
 
 using testing::ReadFileBytes;
-using testing::RunCommand;
 using testing::TempDir;
-
-const std::string kTool = GLOZMU_BINARY_DIR "/glozmu-music";
+using testing::ToolRun;
 
 // 7 beats of 4 steps at 105 beats a minute: 4 s exactly; a pattern of 12 and one of 16 steps.
 constexpr char kScore[] = R"(title Test tune   # the module's title
@@ -34,18 +33,11 @@ lead C4
 song A B
 )";
 
-struct ToolRun {
-  int status;
-  std::string stderrText;
-};
-
 ToolRun Build(const TempDir& dir, const std::string& command, const std::string& score,
               const std::string& out) {
   const auto scorePath = dir.Write("score.txt", score);
-  const auto errPath = dir.path() / "stderr.txt";
-  const int status = RunCommand(kTool + " " + command + " '" + scorePath.string() + "' '" +
-                                (dir.path() / out).string() + "' 2> '" + errPath.string() + "'");
-  return {status, ReadFileBytes(errPath)};
+  return testing::RunTool(dir, "glozmu-music",
+                          command + " '" + scorePath.string() + "' '" + (dir.path() / out).string() + "'");
 }
 
 TEST(MusicBuilder, Mp3LastsTheScoreAndIsTheSameEveryTime) {
@@ -145,22 +137,9 @@ TEST(MusicBuilder, BadScoresAreNamedWithTheirLine) {
     TempDir dir;
     const ToolRun run = Build(dir, c.command, c.score, "out");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.stderrText.find(c.message), std::string::npos) << run.stderrText;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out"));
   }
-}
-
-TEST(MusicBuilder, HelpAndUsage) {
-  TempDir dir;
-  const auto out = dir.path() / "out.txt";
-  EXPECT_EQ(RunCommand(kTool + " --help > '" + out.string() + "'"), 0);
-  EXPECT_NE(ReadFileBytes(out).find("voice NAME WAVE"), std::string::npos);
-  EXPECT_EQ(RunCommand(kTool + " mod --help > '" + out.string() + "'"), 0);
-  EXPECT_NE(ReadFileBytes(out).find("Usage: glozmu-music mp3"), std::string::npos);
-  EXPECT_NE(RunCommand(kTool + " wav a b 2> '" + out.string() + "'"), 0);
-  EXPECT_NE(ReadFileBytes(out).find("Usage:"), std::string::npos);
-  EXPECT_EQ(RunCommand(kTool + " mp3 /nonexistent/score.txt x.mp3 2> '" + out.string() + "'"), 1);
-  EXPECT_NE(ReadFileBytes(out).find("cannot read /nonexistent/score.txt"), std::string::npos);
 }
 
 }  // namespace

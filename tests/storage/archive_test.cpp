@@ -109,13 +109,11 @@ struct ReadResult {
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetArchives();
+    ResetArchive();
+    ResetMemoryFiles();
+    ResetDataDirectory();
     SetDataDirectory(dir.path() / "loose");
     std::filesystem::create_directories(dir.path() / "loose");
-  }
-  void TearDown() override {
-    ResetArchives();
-    SetDataDirectory(".");
   }
   Archive* Open(const std::string& bytes) {
     const std::filesystem::path path = dir.Write("archive" + std::to_string(++count) + ".dat", bytes);
@@ -126,12 +124,12 @@ class ArchiveTest : public ::testing::Test {
     ArchiveFile file;
     ArchiveAssign(file, name);
     ArchiveReset(file, 1);
-    if (ArchiveError != 0) return {"", ArchiveError};
+    if (gArchive.error != 0) return {"", gArchive.error};
     if (count < 0) count = ArchiveFileSize(file) - from;
     std::string bytes(size_t(count), '\0');
     ArchiveSeek(file, from);
     ArchiveBlockRead(file, bytes.data(), count);
-    ReadResult result{bytes, ArchiveError};
+    ReadResult result{bytes, gArchive.error};
     ArchiveClose(file);
     return result;
   }
@@ -161,6 +159,7 @@ class ArchiveTest : public ::testing::Test {
   int count = 0;
 };
 
+// From the file or from memory alike.
 TEST_F(ArchiveTest, ArchivesWrittenByPythonAndInfoZipReadByteExactly) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"scr/script_quince.ini", "[MATERIALS]\r\nLOGO = LOGO.HWL\r\n"},
@@ -176,22 +175,29 @@ TEST_F(ArchiveTest, ArchivesWrittenByPythonAndInfoZipReadByteExactly) {
                        infoZipStored + "' ."),
             0);
   for (const std::string& zip : {pythonZip.string(), infoZip, infoZipStored}) {
-    ResetArchives();
-    Archive* archive = OpenArchive(zip);
-    ASSERT_NE(archive, nullptr) << zip;
-    EXPECT_EQ(ArchiveError, 0) << zip;
-    InitMemoryFiles();
-    for (const auto& [name, bytes] : files) {
-      // Requests use the data's own spelling; members are stored the other way round.
-      std::string request = name;
-      for (char& c : request) c = c == '/' ? '\\' : char(std::islower(c) ? std::toupper(c) : std::tolower(c));
-      MemoryFile file;
-      ASSERT_TRUE(OpenMemoryFile(request, file));
-      const std::span<const uint8_t> got = MemoryFileBytes(file);
-      EXPECT_EQ(std::string(got.begin(), got.end()), bytes) << zip << " " << request;
-      CloseMemoryFile(file);
+    for (const bool inMemory : {false, true}) {
+      ResetArchive();
+      const std::string zipBytes = ReadFileBytes(zip);
+      Archive* archive =
+          inMemory
+              ? OpenArchiveBytes({reinterpret_cast<const uint8_t*>(zipBytes.data()), zipBytes.size()}, zip)
+              : OpenArchive(zip);
+      ASSERT_NE(archive, nullptr) << zip;
+      EXPECT_EQ(gArchive.error, 0) << zip;
+      InitMemoryFiles();
+      for (const auto& [name, bytes] : files) {
+        // Requests use the data's own spelling; members are stored the other way round.
+        std::string request = name;
+        for (char& c : request)
+          c = c == '/' ? '\\' : char(std::islower(c) ? std::toupper(c) : std::tolower(c));
+        MemoryFile file;
+        ASSERT_TRUE(OpenMemoryFile(request, file));
+        const std::span<const uint8_t> got = MemoryFileBytes(file);
+        EXPECT_EQ(std::string(got.begin(), got.end()), bytes) << zip << " " << request << " " << inMemory;
+        CloseMemoryFile(file);
+      }
+      ResetMemoryFiles();
     }
-    FreeMemoryFiles();
   }
 }
 
@@ -201,9 +207,9 @@ TEST_F(ArchiveTest, LooseFilesComeBeforeMembers) {
   dir.Write("loose/Scr/Script.SQP", "loose");
   EXPECT_EQ(Read("scr\\script.sqp").bytes, "loose");
   EXPECT_EQ(Read("OTHER.BIN").bytes, "archived");
-  SetLooseFilesEnabled(false);
+  gDataDirectory.looseFilesEnabled = false;
   EXPECT_EQ(Read("scr\\script.sqp").bytes, "member");
-  SetLooseFilesEnabled(true);
+  gDataDirectory.looseFilesEnabled = true;
 
   // A loose handle reset twice, handed over by moving, read in records of 2 bytes, then closed.
   ArchiveFile file;
@@ -216,16 +222,16 @@ TEST_F(ArchiveTest, LooseFilesComeBeforeMembers) {
   char out[4] = {};
   ArchiveSeek(moved, 1);
   ArchiveBlockRead(moved, out, 1);
-  EXPECT_EQ(ArchiveError, 0);
+  EXPECT_EQ(gArchive.error, 0);
   EXPECT_EQ(std::string(out, 2), "os");
   ArchiveBlockRead(moved, out, 2);
-  EXPECT_EQ(ArchiveError, kIoReadError);  // only one byte left
+  EXPECT_EQ(gArchive.error, kIoReadError);  // only one byte left
   ArchiveClose(moved);
-  EXPECT_EQ(ArchiveError, 0);
+  EXPECT_EQ(gArchive.error, 0);
   ArchiveBlockRead(moved, out, 1);
-  EXPECT_EQ(ArchiveError, kIoFileNotOpen);
+  EXPECT_EQ(gArchive.error, kIoFileNotOpen);
   ArchiveBlockRead(file, out, 1);
-  EXPECT_EQ(ArchiveError, kArchiveNotOpen);
+  EXPECT_EQ(gArchive.error, kArchiveNotOpen);
 }
 
 TEST_F(ArchiveTest, EdgeCasesGiveTheirErrorCodes) {
@@ -243,7 +249,7 @@ TEST_F(ArchiveTest, EdgeCasesGiveTheirErrorCodes) {
   ArchiveFile file;
   ArchiveAssign(file, "four.bin");
   ArchiveReset(file, 1);
-  EXPECT_EQ(ArchiveError, 0);
+  EXPECT_EQ(gArchive.error, 0);
   EXPECT_EQ(file.mode, kFileModeMember);
   EXPECT_EQ(ArchiveFileSize(file), 4);
   char out[10] = {};
@@ -254,25 +260,25 @@ TEST_F(ArchiveTest, EdgeCasesGiveTheirErrorCodes) {
   ArchiveBlockRead(file, out, 10);
   EXPECT_EQ(out[0], 'x');
   ArchiveSeek(file, 4);
-  EXPECT_EQ(ArchiveError, 0);
+  EXPECT_EQ(gArchive.error, 0);
   ArchiveSeek(file, 5);
-  EXPECT_EQ(ArchiveError, kArchiveSeekBeyondEnd);
+  EXPECT_EQ(gArchive.error, kArchiveSeekBeyondEnd);
   EXPECT_EQ(file.member->position, 4);
   ArchiveClose(file);
-  EXPECT_EQ(ArchiveError, 0);
+  EXPECT_EQ(gArchive.error, 0);
   EXPECT_EQ(file.osHandle, 0);
   ArchiveBlockRead(file, out, 1);
-  EXPECT_EQ(ArchiveError, kArchiveNotOpen);
+  EXPECT_EQ(gArchive.error, kArchiveNotOpen);
   ArchiveClose(file);
-  EXPECT_EQ(ArchiveError, kArchiveNotOpen);
+  EXPECT_EQ(gArchive.error, kArchiveNotOpen);
 
   ArchiveFile never;
   ArchiveAssign(never, "nothing.bin");
   ArchiveReset(never, 1);
-  EXPECT_EQ(ArchiveError, kArchiveFileNotFound);
+  EXPECT_EQ(gArchive.error, kArchiveFileNotFound);
   EXPECT_EQ(ArchiveFileSize(never), 0);
   ArchiveSeek(never, 0);
-  EXPECT_EQ(ArchiveError, kIoFileNotOpen);
+  EXPECT_EQ(gArchive.error, kIoFileNotOpen);
 
   EXPECT_EQ(Read("ODD.BIN").error, kArchiveUnsupportedMethod);
   EXPECT_EQ(Read("BROKEN.BIN").error, kArchiveInvalidData);
@@ -295,22 +301,22 @@ TEST_F(ArchiveTest, DamagedHeadersKeepTheMembersBeforeThem) {
       {{"CUT.BIN", 0, "x", 1, 0, 200}, kIoReadError},  // name runs past the file
   };
   for (const Case& c : cases) {
-    ResetArchives();
+    ResetArchive();
     Archive* archive = Open(BuildZip({{"GOOD.BIN", 0, "good", 4}, c.bad}, ""));
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(ArchiveError, c.error);
+    EXPECT_EQ(gArchive.error, c.error);
     EXPECT_EQ(archive->entryCount, 1);
     EXPECT_EQ(Read("good.bin").bytes, "good");
   }
-  ResetArchives();
+  ResetArchive();
   std::string unknown = BuildZip({{"GOOD.BIN", 0, "good", 4}}, "");
   unknown.insert(30 + 8 + 4, "JUNK");
   ASSERT_NE(Open(unknown), nullptr);
-  EXPECT_EQ(ArchiveError, kArchiveBadSignature);
+  EXPECT_EQ(gArchive.error, kArchiveBadSignature);
   EXPECT_EQ(Read("good.bin").bytes, "good");
 
   EXPECT_EQ(OpenArchive((dir.path() / "missing.dat").string()), nullptr);
-  EXPECT_EQ(ArchiveError, kArchiveFileNotFound);
+  EXPECT_EQ(gArchive.error, kArchiveFileNotFound);
   EXPECT_EQ(OpenArchive(dir.path().string()), nullptr);
 }
 
@@ -335,10 +341,10 @@ TEST_F(ArchiveTest, CommentIndexRules) {
       {"", 0, {}},
   };
   for (const Case& c : cases) {
-    ResetArchives();
+    ResetArchive();
     Archive* archive = Open(BuildZip(members, c.comment));
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(ArchiveError, c.error) << c.comment.size();
+    EXPECT_EQ(gArchive.error, c.error) << c.comment.size();
     std::vector<int32_t> bases;
     for (const SeekPoint& point : archive->entries[0].seekPoints) bases.push_back(point.windowBase);
     EXPECT_EQ(bases, c.bases) << c.comment.size();

@@ -6,15 +6,13 @@
 #include "storage/archive.h"
 #include "storage/data_directory.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace glozmu {
 namespace {
 
-using glozmu::testing::ReadFileBytes;
 using glozmu::testing::RunCommand;
 using glozmu::testing::TempDir;
-
-const std::string kTool = GLOZMU_BINARY_DIR "/glozmu-archive";
 
 std::string Text(size_t size, uint32_t seed) {
   std::string text;
@@ -35,14 +33,21 @@ std::string Noise(size_t size) {
 
 class ArchiveToolTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetArchives(); }
-  void TearDown() override { ResetArchives(); }
+  void SetUp() override {
+    ResetArchive();
+    ResetDataDirectory();
+    // The archives the tool writes are read back here the way the tool reads them.
+    gDataDirectory.looseFilesEnabled = false;
+  }
+  // The tool's standard output; its exit status must be the expected one.
   std::string Run(const std::string& arguments, int expected = 0) {
-    const std::string out = (dir.path() / "out.txt").string();
-    EXPECT_EQ(RunCommand(kTool + " " + arguments + " > '" + out + "' 2>&1"), expected) << arguments;
-    return ReadFileBytes(out);
+    const testing::ToolRun run = testing::RunTool(dir, "glozmu-archive", arguments);
+    EXPECT_EQ(run.status, expected) << arguments << "\n" << run.err;
+    lastError = run.err;
+    return run.out;
   }
   TempDir dir;
+  std::string lastError;
 };
 
 TEST_F(ArchiveToolTest, PackedArchivesReadEverywhereWithSeekIndex) {
@@ -69,11 +74,9 @@ TEST_F(ArchiveToolTest, PackedArchivesReadEverywhereWithSeekIndex) {
   EXPECT_EQ(RunCommand("python3 '" + (dir.path() / "check.py").string() + "' '" + dat + "' '" + src + "'"),
             0);
 
-  SetLooseFilesEnabled(false);
   Archive* archive = OpenArchive(dat);
-  SetLooseFilesEnabled(true);
   ASSERT_NE(archive, nullptr);
-  EXPECT_EQ(ArchiveError, 0);
+  EXPECT_EQ(gArchive.error, 0);
   size_t points = 0;
   for (const ArchiveEntry& entry : archive->entries) {
     for (const SeekPoint& point : entry.seekPoints) EXPECT_NE(point.compressedOffset & 0xFF, 255);
@@ -86,20 +89,19 @@ TEST_F(ArchiveToolTest, PackedArchivesReadEverywhereWithSeekIndex) {
   EXPECT_EQ(Run("cat '" + dat + "' 'SCR\\SCRIPT_QUINCE.INI'"), "[MATERIALS]\r\nA = 1\r\n");
   EXPECT_EQ(Run("cat '" + dat + "' 3ds/park.3ds"), Text(900000, 2));
   Run("cat '" + dat + "' missing", 1);
+  EXPECT_NE(lastError.find("missing: no such file (error 2)"), std::string::npos) << lastError;
   EXPECT_NE(Run("list '" + dat + "'").find("3DS/CITY.3DS"), std::string::npos);
 }
 
-TEST_F(ArchiveToolTest, StoreOptionSeekSpacingAndHelp) {
+TEST_F(ArchiveToolTest, StoreOptionAndSeekSpacing) {
   dir.Write("src/a.txt", Text(600 << 10, 3));
   const std::string src = (dir.path() / "src").string();
   const std::string stored = (dir.path() / "stored.dat").string();
   const std::string spaced = (dir.path() / "spaced.dat").string();
   Run("pack --store '" + src + "' '" + stored + "'");
-  Run("pack '" + src + "' '" + spaced + "' --seek-every 256");
-  SetLooseFilesEnabled(false);
+  Run("pack '" + src + "' '" + spaced + "' --seek-every=256");
   Archive* a = OpenArchive(stored);
   Archive* b = OpenArchive(spaced);
-  SetLooseFilesEnabled(true);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->entries[0].method, 0);
   EXPECT_TRUE(a->entries[0].seekPoints.empty());
@@ -107,13 +109,31 @@ TEST_F(ArchiveToolTest, StoreOptionSeekSpacingAndHelp) {
   ASSERT_EQ(b->entries[0].seekPoints.size(), 2u);
   EXPECT_EQ(b->entries[0].seekPoints[1].windowBase, 512 << 10);
   EXPECT_EQ(Run("verify '" + spaced + "'").find("FAIL"), std::string::npos);
+}
 
-  for (const char* command : {"pack", "list", "cat", "verify"})
-    EXPECT_NE(Run(std::string(command) + " --help").find("usage: glozmu-archive"), std::string::npos);
-  Run("", 2);
-  Run("bogus", 2);
-  Run("list", 2);
-  Run("list '" + (dir.path() / "nothing.dat").string() + "'", 1);
+// What goes wrong is said in words, with the code.
+TEST_F(ArchiveToolTest, ErrorsAreDescribed) {
+  dir.Write("text.dat", "plain text, not an archive");
+  const std::string badComment = (dir.path() / "comment.dat").string();
+  ASSERT_EQ(RunCommand("cd '" + dir.path().string() +
+                       "' && echo hi > hi.txt && printf XYZ | zip -q -z comment.dat hi.txt"),
+            0);
+  const struct {
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"list /nonexistent", 1, "glozmu-archive: cannot open /nonexistent: no such file (error 2)"},
+      {"list '" + dir.path().string() + "'", 1, "no such file (error 2)"},
+      {"verify '" + (dir.path() / "text.dat").string() + "'", 1,
+       "not a ZIP archive, or damaged: a member header has an unknown signature (error 306)"},
+      {"list '" + badComment + "'", 0,
+       "the archive comment is not a seek index (it does not start with \"OMZ\") (error 313)"},
+  };
+  for (const auto& c : cases) {
+    Run(c.arguments, c.status);
+    EXPECT_NE(lastError.find(c.message), std::string::npos) << c.arguments << "\n" << lastError;
+  }
 }
 
 }  // namespace

@@ -131,24 +131,31 @@ TEST_F(MemoryFileTest, LinesEndAtCarriageReturnsAndComeInPiecesOf255) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
-    int32_t finalOverrun;  // position - end once exhausted
+    int32_t finalOverrun;          // position - end once exhausted
+    std::vector<int32_t> numbers;  // the line number where each read starts
   };
   const Case cases[] = {
-      {"", {}, 0},
-      {"AB\r\nC", {"AB", "C"}, 0},
-      {"AB\r", {"AB"}, 1},
-      {"A\nB\r\n", {"A\nB"}, 0},
-      {"\r\n\r\nX", {"", "", "X"}, 0},
-      {std::string(300, 'q'), {std::string(255, 'q'), std::string(45, 'q')}, 0},
-      {std::string(255, 'r') + "\r\nS", {std::string(255, 'r'), "", "S"}, 0},
+      {"", {}, 0, {}},
+      {"AB\r\nC", {"AB", "C"}, 0, {1, 2}},
+      {"AB\r", {"AB"}, 1, {1}},
+      {"A\nB\r\n", {"A\nB"}, 0, {1}},
+      {"\r\n\r\nX", {"", "", "X"}, 0, {1, 2, 3}},
+      {"A\r\rB\r\r\n", {"A", "B", "\n"}, 0, {1, 2, 3}},  // the byte after a CR is never looked at
+      {std::string(300, 'q'), {std::string(255, 'q'), std::string(45, 'q')}, 0, {1, 1}},
+      {std::string(255, 'r') + "\r\nS", {std::string(255, 'r'), "", "S"}, 0, {1, 1, 2}},
   };
   for (const Case& c : cases) {
     dir.Write("lines.txt", c.bytes);
     MemoryFile file;
     ASSERT_TRUE(OpenMemoryFile("LINES.TXT", file));
     std::vector<std::string> lines;
-    while (file.position < file.end) lines.push_back(ReadMemoryFileLine(file));
+    std::vector<int32_t> numbers;
+    while (file.position < file.end) {
+      numbers.push_back(MemoryFileLineNumber(file, file.position));
+      lines.push_back(ReadMemoryFileLine(file));
+    }
     EXPECT_EQ(lines, c.lines) << c.bytes;
+    EXPECT_EQ(numbers, c.numbers) << c.bytes;
     EXPECT_EQ(file.position - file.end, c.finalOverrun) << c.bytes;
     const int32_t at = file.position;
     EXPECT_EQ(ReadMemoryFileLine(file), "");
@@ -165,6 +172,7 @@ TEST_F(MemoryFileTest, SecondSlotLinesAndBytesUseBufferOffsets) {
   ASSERT_TRUE(OpenMemoryFile("two.txt", two));
   EXPECT_EQ(ReadMemoryFileLine(two), "L1");
   EXPECT_EQ(two.position, kSecondSlotOffset + 4);
+  EXPECT_EQ(MemoryFileLineNumber(two, two.position), 2);
   std::span<const uint8_t> rest = MemoryFileBytes(two);
   EXPECT_EQ(std::string(rest.begin(), rest.end()), "L2");
   CloseMemoryFile(two);

@@ -15,8 +15,12 @@ struct Token {
   bool operator==(const Token&) const = default;
 };
 
+class ScriptTokenizer : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetMemoryFiles(); }
+};
+
 std::vector<Token> Tokenize(const std::string& text) {
-  InitMemoryFiles();
   MemoryFile file;
   EXPECT_TRUE(OpenMemoryFileBytes({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, file));
   std::vector<Token> tokens;
@@ -26,11 +30,10 @@ std::vector<Token> Tokenize(const std::string& text) {
     tokens.push_back(token);
   }
   CloseMemoryFile(file);
-  FreeMemoryFiles();
   return tokens;
 }
 
-TEST(ScriptTokenizer, LinesAreCleanedAndHeadersRecognised) {
+TEST_F(ScriptTokenizer, LinesAreCleanedAndHeadersRecognised) {
   struct Case {
     std::string text;
     std::vector<Token> tokens;
@@ -50,7 +53,7 @@ TEST(ScriptTokenizer, LinesAreCleanedAndHeadersRecognised) {
   for (const Case& c : cases) EXPECT_EQ(Tokenize(c.text), c.tokens) << c.text;
 }
 
-TEST(ScriptTokenizer, DataLinesSplitIntoKeyAndValues) {
+TEST_F(ScriptTokenizer, DataLinesSplitIntoKeyAndValues) {
   struct Case {
     std::string line, key;
     std::vector<std::string> values;

@@ -1,8 +1,10 @@
-// A test whose production data directory is a fresh scratch folder, with the memory files ready.
+// A test whose production data directory is a fresh scratch folder, with the memory files ready
+// and no archive open.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "storage/archive.h"
 #include "storage/data_directory.h"
 #include "storage/memory_file.h"
 #include "support/temp_dir.h"
@@ -12,12 +14,10 @@ namespace glozmu::testing {
 class DataDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetDataDirectory(dir.path());
+    ResetArchive();
+    ResetDataDirectory();
     InitMemoryFiles();
-  }
-  void TearDown() override {
-    FreeMemoryFiles();
-    SetDataDirectory(".");
+    SetDataDirectory(dir.path());
   }
   TempDir dir;
 };

@@ -85,9 +85,10 @@ constexpr std::array<int, 3> kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}
 
 class ExecutorTest : public testing::GlTest {
  protected:
-  void TearDown() override {
+  void SetUp() override {
+    testing::GlTest::SetUp();
     ResetMaterials();
-    ResetStipplePattern();
+    ResetGlClips();
     gDisplay.caps.maxTextureSize = 2048;
     glDisable(GL_POLYGON_STIPPLE);
     glDisable(GL_STENCIL_TEST);
@@ -323,7 +324,7 @@ TEST_F(ExecutorTest, StencilMaskKeepsDrawingOutOfTheMaskedBox) {
 TEST_F(ExecutorTest, RandomStippleReplacesThePatternForLaterUse) {
   SequencerProject project = MakeProject({MakeTrack(0, 0, 10, {State("STIPPLE", -1)})});
   Run(project, 1, false);
-  const auto random = StipplePattern;
+  const auto random = gGlClips.stipplePattern;
   EXPECT_NE(random, kInitialStipplePattern);
   glDisable(GL_POLYGON_STIPPLE);
   project.tracks[0].clips = {State("STIPPLE", 1)};
@@ -333,7 +334,7 @@ TEST_F(ExecutorTest, RandomStippleReplacesThePatternForLaterUse) {
   EXPECT_EQ(used, random);
   EXPECT_TRUE(glIsEnabled(GL_POLYGON_STIPPLE));
   // The pattern the engine starts with: rows bottom first, most significant bit first.
-  ResetStipplePattern();
+  ResetGlClips();
   Run(project, 3, false);
   glGetPolygonStipple(used.data());
   EXPECT_EQ(used, kInitialStipplePattern);

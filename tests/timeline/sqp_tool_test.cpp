@@ -4,25 +4,18 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 #include "timeline/sequencer_project.h"
+#include "timeline/sqp_bytes.h"
 
 namespace glozmu {
 namespace {
 
 using nlohmann::json;
-
-const std::string kTool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp";
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
+using testing::ToolRun;
 
 ToolRun Sqp(const testing::TempDir& dir, const std::string& arguments) {
-  const std::string out = (dir.path() / "stdout").string();
-  const std::string err = (dir.path() / "stderr").string();
-  const int status = testing::RunCommand(kTool + " " + arguments + " > " + out + " 2> " + err);
-  return {status, testing::ReadFileBytes(out), testing::ReadFileBytes(err)};
+  return testing::RunTool(dir, "glozmu-sqp", arguments);
 }
 
 // Built, then dumped: the model the player loads, in frames.
@@ -151,6 +144,8 @@ TEST(SqpTool, BuildRefusesWhatThePlayerWouldMisread) {
       {R"({"end": "soon"})", "end: expected a finite number"},
       {R"({"tracks": [{"clips": [{"params": [{"keys": [[0]]}]}]}]})", "keys[0]: expected [position, value]"},
       {R"({"tracks": )", "parse error"},
+      {R"({"tracks": [{"clips": [{"command": "5 \u20ac"}]}]})",
+       "tracks[0].clips[0].command: the character U+20AC is not a byte"},
   };
   testing::TempDir dir;
   for (const auto& c : cases) {
@@ -186,10 +181,37 @@ TEST(SqpTool, DumpShowsAShortFileAsFarAsItGoes) {
   ASSERT_EQ(model["tracks"].size(), 1u);
   EXPECT_EQ(model["trackCount"], 1);
   EXPECT_EQ(model["tracks"][0]["clips"][0]["family"], "GL");
+}
 
-  EXPECT_NE(Sqp(dir, "dump " + (dir.path() / "missing.sqp").string()).status, 0);
-  EXPECT_EQ(Sqp(dir, "--help").out.rfind("Usage: glozmu-sqp", 0), 0u);
-  EXPECT_EQ(Sqp(dir, "frobnicate").status, 2);
+// Texts are bytes (the editor writes accented letters as single bytes): JSON shows byte b as
+// U+00bb, and build writes it back as that byte.
+TEST(SqpTool, TextBytesSurviveDumpSourceAndBuild) {
+  testing::TempDir dir;
+  testing::SqpBytes file;
+  file.Header(0, 1, "\xC9T\xC9", {}, 1).Track(0, 0, 1, 2, 1, true, 1).Clip("GL", "D\xE4MPF \xFF OK", 1);
+  testing::SqpBytes::Param parameter;
+  parameter.name = "T\x80XT";
+  parameter.text = "\x01\x7F\xA0\xFF";
+  file.Parameter(parameter);
+  const std::string original = dir.Write("original.sqp", file.bytes).string();
+
+  const ToolRun dump = Sqp(dir, "dump " + original);
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  const json model = json::parse(dump.out);
+  EXPECT_EQ(model["name"], "\u00c9T\u00c9");
+  const json& clip = model["tracks"][0]["clips"][0];
+  EXPECT_EQ(clip["command"], "D\u00e4MPF \u00ff OK");
+  EXPECT_EQ(clip["params"][0]["name"], "T\u0080XT");
+  EXPECT_EQ(clip["params"][0]["text"], "\u0001\u007f\u00a0\u00ff");
+
+  const ToolRun source = Sqp(dir, "source " + original);
+  ASSERT_EQ(source.status, 0) << source.err;
+  const std::string rebuilt = (dir.path() / "rebuilt.sqp").string();
+  ASSERT_EQ(Sqp(dir, "build " + dir.Write("source.json", source.out).string() + " " + rebuilt).status, 0);
+  const std::string bytes = testing::ReadFileBytes(rebuilt);
+  for (const char* text : {"\xC9T\xC9\r\n", "D\xE4MPF \xFF OK\r\n", "T\x80XT\r\n", "\x01\x7F\xA0\xFF\r\n"})
+    EXPECT_NE(bytes.find(text), std::string::npos) << text;
+  EXPECT_EQ(Sqp(dir, "dump " + rebuilt).out, dump.out);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 // glozmu-music: builds the production's music from text scores.
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/file_bytes.h"
@@ -10,21 +7,19 @@
 #include "music/score.h"
 #include "music/score_module.h"
 #include "music/synth.h"
+#include "tool_command_line.h"
 
 namespace {
 
-const char kHelp[] = R"(Usage: glozmu-music mp3 SCORE.txt OUT.mp3
+using namespace glozmu;
+using cli::ToolArguments;
+
+const char kUsage[] = R"(usage: glozmu-music mp3 SCORE.txt OUT.mp3
        glozmu-music mod SCORE.txt OUT.mod
 
-mp3  synthesizes the score at 44100 Hz in stereo and encodes it at 192 kbit/s with the
-     encoder's gapless tag: decoded, it is exactly as long as the score. The same score always
-     gives the same file.
-mod  writes a 4-channel ProTracker module (M.K.) of the score: each voice one channel with one
-     8-bit sample of its wave; noise and kick voices are sampled whole with their envelope,
-     the others keep only their wave, volume and note offs. Score C4 plays as ProTracker C-2;
-     notes outside C3..B5 move by octaves into that range. Tempo times steps / 4 must be
-     32..255, a score has at most 4 voices, and where a pattern is shorter than 64 steps one
-     channel must be free of note offs on its last step.
+mp3  renders the score and encodes it as the show's soundtrack.
+mod  writes a ProTracker module of the score, for the loading music.
+Each command takes --help; --version shows the version.
 
 A score is a text file, one statement a line; a word that starts with '#' starts a comment:
 
@@ -56,52 +51,53 @@ lasts (steps played) * 60 / (tempo * steps per beat) seconds, at most 600.
   song A A A A
 )";
 
-}  // namespace
+const char kMp3Help[] = R"(usage: glozmu-music mp3 SCORE.txt OUT.mp3
+Synthesizes the score at 44100 Hz in stereo and encodes it at 192 kbit/s with the encoder's
+gapless tag: decoded, it is exactly as long as the score. The same score always gives the same
+file. glozmu-music --help describes scores.
+)";
 
-int main(int argc, char** argv) {
-  if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  const bool mp3 = argc == 4 && !std::strcmp(argv[1], "mp3");
-  const bool mod = argc == 4 && !std::strcmp(argv[1], "mod");
-  if (argc >= 3 && (!std::strcmp(argv[2], "--help") || !std::strcmp(argv[2], "-h"))) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (!mp3 && !mod) {
-    std::fputs(kHelp, stderr);
-    return 2;
-  }
+const char kModHelp[] = R"(usage: glozmu-music mod SCORE.txt OUT.mod
+Writes a 4-channel ProTracker module (M.K.) of the score: each voice one channel with one 8-bit
+sample of its wave; noise and kick voices are sampled whole with their envelope, the others keep
+only their wave, volume and note offs. Score C4 plays as ProTracker C-2; notes outside C3..B5
+move by octaves into that range. Tempo times steps / 4 must be 32..255, a score has at most 4
+voices, and where a pattern is shorter than 64 steps one channel must be free of note offs on its
+last step. glozmu-music --help describes scores.
+)";
+
+// Reads the score, turns it into the file's bytes and writes them.
+int Build(const ToolArguments& arguments, std::string (*render)(const Score&)) {
+  const std::string& scorePath = arguments.positional[0];
+  const std::string& outPath = arguments.positional[1];
   std::string text;
-  if (!glozmu::ReadFileBytes(argv[2], text)) {
-    std::fprintf(stderr, "glozmu-music: cannot read %s\n", argv[2]);
-    return 1;
-  }
+  if (!ReadFileBytes(scorePath, text)) return cli::Fail(arguments, "cannot read " + scorePath);
   std::string bytes;
   try {
-    const glozmu::Score score = glozmu::ParseScore(text);
-    if (mp3) {
-      glozmu::Mp3Options options;
-      options.kbps = 192;
-      bytes = glozmu::EncodeMp3(glozmu::RenderScore(score), options);
-      if (bytes.empty()) {
-        std::fprintf(stderr, "glozmu-music: the MP3 encoder refused %s\n", argv[2]);
-        return 1;
-      }
-    } else {
-      bytes = glozmu::WriteModule(glozmu::ScoreToModule(score));
-    }
-  } catch (const glozmu::ScoreError& error) {
-    if (error.line > 0)
-      std::fprintf(stderr, "glozmu-music: %s:%d: %s\n", argv[2], error.line, error.what());
-    else
-      std::fprintf(stderr, "glozmu-music: %s: %s\n", argv[2], error.what());
-    return 1;
+    bytes = render(ParseScore(text));
+  } catch (const ScoreError& error) {
+    const std::string where = error.line > 0 ? scorePath + ":" + std::to_string(error.line) : scorePath;
+    return cli::Fail(arguments, where + ": " + error.what());
   }
-  if (!glozmu::WriteFileBytes(argv[3], bytes)) {
-    std::fprintf(stderr, "glozmu-music: cannot write %s\n", argv[3]);
-    return 1;
-  }
-  return 0;
+  if (bytes.empty()) return cli::Fail(arguments, "the encoder refused " + scorePath);
+  if (!WriteFileBytes(outPath, bytes)) return cli::Fail(arguments, "cannot write " + outPath);
+  return cli::kExitSuccess;
 }
+
+std::string RenderMp3(const Score& score) {
+  Mp3Options options;
+  options.kbps = 192;
+  return EncodeMp3(RenderScore(score), options);
+}
+
+std::string RenderModule(const Score& score) { return WriteModule(ScoreToModule(score)); }
+
+int Mp3(const ToolArguments& arguments) { return Build(arguments, RenderMp3); }
+int Mod(const ToolArguments& arguments) { return Build(arguments, RenderModule); }
+
+const cli::ToolSpec kTool{
+    "glozmu-music", kUsage, {{"mp3", kMp3Help, 2, 2, {}, Mp3}, {"mod", kModHelp, 2, 2, {}, Mod}}};
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli::RunTool(kTool, argc, argv); }

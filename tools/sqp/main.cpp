@@ -1,28 +1,43 @@
 // glozmu-sqp: inspects sequencer project files and compiles them from JSON.
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "core/file_bytes.h"
 #include "project_json.h"
 #include "timeline/sequencer_project.h"
+#include "tool_command_line.h"
 
 namespace {
 
-const char kHelp[] = R"(Usage: glozmu-sqp dump FILE.sqp
+using glozmu::cli::ToolArguments;
+
+const char kUsage[] = R"(usage: glozmu-sqp dump FILE.sqp
        glozmu-sqp source FILE.sqp
        glozmu-sqp build FILE.json OUT.sqp
 
-dump   prints the project as the player loads it, as JSON: times in frames (60 per second),
-       names upper-cased and cut to 255 characters, phase in radians, keys with their local
-       frames, tensions, values and tangents. A file that ends early is shown as far as it
-       could be read, with a warning, and the exit status is 1.
-source prints the JSON description (below) that builds the same project, for editing a project
-       without the external editor. Track names and the items the player skips come back empty.
-build  writes a project file from a JSON description:
+dump   prints the project as the player loads it, as JSON.
+source prints the JSON description that builds the same project.
+build  writes a project file from a JSON description.
+Each command takes --help; --version shows the version. Texts are bytes: JSON shows byte b as
+the character U+00bb, and build writes each character up to U+00FF back as its byte.
+)";
+
+const char kDumpHelp[] = R"(usage: glozmu-sqp dump FILE.sqp
+Prints the project as the player loads it, as JSON: times in frames (60 per second), names
+upper-cased and cut to 255 characters, phase in radians, keys with their local frames,
+tensions, values and tangents. Texts are bytes; byte b is shown as the character U+00bb. A file
+that ends early is shown as far as it could be read, with a warning, and the exit status is 1.
+)";
+
+const char kSourceHelp[] = R"(usage: glozmu-sqp source FILE.sqp
+Prints the JSON description (see glozmu-sqp build --help) that builds the same project, for
+editing a project without the external editor. Track names and the items the player skips come
+back empty. Texts are bytes; byte b is shown as the character U+00bb.
+)";
+
+const char kBuildHelp[] = R"(usage: glozmu-sqp build FILE.json OUT.sqp
+Writes a project file from a JSON description:
 
   {
     "start": 0.0,              show start, seconds
@@ -61,15 +76,14 @@ build  writes a project file from a JSON description:
   conversion, as its width, both as fractions of 511 bins. Missing numbers are 0, missing
   texts empty; unknown fields are errors. At most 255 clips per track, parameters per clip
   and keys per parameter.
+  Texts are written one byte a character: characters above U+00FF are refused.
 )";
 
 // dump and source: the project file shown as JSON, in the player's units or as its source.
-int Show(const char* path, bool asSource) {
+int Show(const ToolArguments& arguments, bool asSource) {
+  const std::string& path = arguments.positional[0];
   std::string bytes;
-  if (!glozmu::ReadFileBytes(path, bytes)) {
-    std::fprintf(stderr, "glozmu-sqp: cannot read %s\n", path);
-    return 1;
-  }
+  if (!glozmu::ReadFileBytes(path, bytes)) return glozmu::cli::Fail(arguments, "cannot read " + path);
   glozmu::SequencerProject project;
   const bool complete =
       glozmu::ReadSequencerProject({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, project);
@@ -77,47 +91,40 @@ int Show(const char* path, bool asSource) {
   try {
     shown = asSource ? glozmu::sqp::ProjectToSource(project) : glozmu::sqp::ProjectToJson(project);
   } catch (const glozmu::sqp::SourceError& e) {
-    std::fprintf(stderr, "glozmu-sqp: %s: %s\n", path, e.what());
-    return 1;
+    return glozmu::cli::Fail(arguments, path + ": " + e.what());
   }
-  std::cout << shown.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-  if (!complete) std::fprintf(stderr, "glozmu-sqp: %s ends early; shown as far as it could be read\n", path);
-  return complete ? 0 : 1;
+  std::cout << shown.dump(2) << "\n";
+  if (!complete) return glozmu::cli::Fail(arguments, path + " ends early; shown as far as it could be read");
+  return glozmu::cli::kExitSuccess;
 }
 
-int Build(const char* sourcePath, const char* outPath) {
+int Dump(const ToolArguments& arguments) { return Show(arguments, false); }
+int Source(const ToolArguments& arguments) { return Show(arguments, true); }
+
+int Build(const ToolArguments& arguments) {
+  const std::string& sourcePath = arguments.positional[0];
+  const std::string& outPath = arguments.positional[1];
   std::string text;
-  if (!glozmu::ReadFileBytes(sourcePath, text)) {
-    std::fprintf(stderr, "glozmu-sqp: cannot read %s\n", sourcePath);
-    return 1;
-  }
+  if (!glozmu::ReadFileBytes(sourcePath, text))
+    return glozmu::cli::Fail(arguments, "cannot read " + sourcePath);
   std::string bytes;
   try {
     bytes = glozmu::sqp::BuildProjectFile(nlohmann::json::parse(text));
   } catch (const nlohmann::json::parse_error& e) {
-    std::fprintf(stderr, "glozmu-sqp: %s: %s\n", sourcePath, e.what());
-    return 1;
+    return glozmu::cli::Fail(arguments, sourcePath + ": " + e.what());
   } catch (const glozmu::sqp::SourceError& e) {
-    std::fprintf(stderr, "glozmu-sqp: %s: %s\n", sourcePath, e.what());
-    return 1;
+    return glozmu::cli::Fail(arguments, sourcePath + ": " + e.what());
   }
-  if (!glozmu::WriteFileBytes(outPath, bytes)) {
-    std::fprintf(stderr, "glozmu-sqp: cannot write %s\n", outPath);
-    return 1;
-  }
-  return 0;
+  if (!glozmu::WriteFileBytes(outPath, bytes)) return glozmu::cli::Fail(arguments, "cannot write " + outPath);
+  return glozmu::cli::kExitSuccess;
 }
+
+const glozmu::cli::ToolSpec kTool{"glozmu-sqp",
+                                  kUsage,
+                                  {{"dump", kDumpHelp, 1, 1, {}, Dump},
+                                   {"source", kSourceHelp, 1, 1, {}, Source},
+                                   {"build", kBuildHelp, 2, 2, {}, Build}}};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Show(argv[2], false);
-  if (argc == 3 && std::strcmp(argv[1], "source") == 0) return Show(argv[2], true);
-  if (argc == 4 && std::strcmp(argv[1], "build") == 0) return Build(argv[2], argv[3]);
-  std::fputs(kHelp, stderr);
-  return 2;
-}
+int main(int argc, char** argv) { return glozmu::cli::RunTool(kTool, argc, argv); }

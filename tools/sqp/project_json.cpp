@@ -25,6 +25,21 @@ ordered_json Real(float f) {
   return std::strtod(text, nullptr);
 }
 
+// Texts in a project file are bytes (the editor writes accented letters as single bytes): JSON
+// shows byte b as the character U+00bb, the way ISO-8859-1 maps them, so that every byte comes back.
+ordered_json JsonText(std::string_view bytes) {
+  std::string text;
+  for (const unsigned char b : bytes) {
+    if (b < 0x80) {
+      text += char(b);
+    } else {
+      text += char(0xC0 | b >> 6);
+      text += char(0x80 | (b & 0x3F));
+    }
+  }
+  return text;
+}
+
 ordered_json Triple(const Vec3& v) { return ordered_json::array({Real(v.x), Real(v.y), Real(v.z)}); }
 
 ordered_json KeysToJson(const KeyList& keys) {
@@ -41,16 +56,11 @@ ordered_json KeysToJson(const KeyList& keys) {
 
 // The fields of both forms; they differ in the phase's unit and the form of the keys.
 ordered_json ParameterObject(const ClipParameter& p, ordered_json phase, ordered_json keys) {
-  return {{"name", p.name},
-          {"kind", p.kind},
-          {"value", Real(p.value)},
-          {"frequency", Real(p.frequency)},
-          {"amplitude", Real(p.amplitude)},
-          {"bias", Real(p.bias)},
-          {"phase", std::move(phase)},
-          {"minimum", Real(p.minimum)},
-          {"maximum", Real(p.maximum)},
-          {"text", p.text},
+  return {{"name", JsonText(p.name)},       {"kind", p.kind},
+          {"value", Real(p.value)},         {"frequency", Real(p.frequency)},
+          {"amplitude", Real(p.amplitude)}, {"bias", Real(p.bias)},
+          {"phase", std::move(phase)},      {"minimum", Real(p.minimum)},
+          {"maximum", Real(p.maximum)},     {"text", JsonText(p.text)},
           {"keys", std::move(keys)}};
 }
 
@@ -60,7 +70,8 @@ ordered_json TrackToJson(const Track& t) {
     ordered_json params = ordered_json::array();
     for (const ClipParameter& p : c.params)
       params.push_back(ParameterObject(p, Real(p.phase), KeysToJson(p.keys)));
-    clips.push_back({{"family", c.family}, {"command", c.command}, {"params", std::move(params)}});
+    clips.push_back(
+        {{"family", JsonText(c.family)}, {"command", JsonText(c.command)}, {"params", std::move(params)}});
   }
   return {{"start", t.start},       {"length", t.length},   {"offset", t.offset},       {"layer", t.layer},
           {"speed", Real(t.speed)}, {"enabled", t.enabled}, {"clips", std::move(clips)}};
@@ -87,6 +98,29 @@ struct FileWriter {
 
 [[noreturn]] void Fail(const std::string& path, const std::string& message) {
   throw SourceError(path.empty() ? message : path + ": " + message);
+}
+
+// The bytes of a JSON text (valid UTF-8: the parser checks it); refuses a character above U+00FF.
+std::string TextBytes(std::string_view text, const std::string& where) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char lead = uint8_t(text[i]);
+    if (lead < 0x80) {
+      bytes += char(lead);
+    } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size()) {
+      bytes += char((lead & 0x03) << 6 | (uint8_t(text[++i]) & 0x3F));
+    } else {
+      // Decode the whole character for the message.
+      const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      uint32_t code = lead & (0x7F >> length);
+      for (int k = 1; k < length && i + 1 < text.size(); ++k) code = code << 6 | (uint8_t(text[++i]) & 0x3F);
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", unsigned(code));
+      Fail(where, std::string("the character ") + name +
+                      " is not a byte: texts hold one byte a character, U+0000 to U+00FF");
+    }
+  }
+  return bytes;
 }
 
 // An object of the source with the fields it may have; every lookup names its path in errors.
@@ -137,7 +171,7 @@ struct SourceObject {
     const json* v = Find(key);
     if (v == nullptr) return std::string();
     if (!v->is_string()) Fail(Where(key), "expected a string");
-    const std::string text = v->get<std::string>();
+    const std::string text = TextBytes(v->get<std::string>(), Where(key));
     if (text.find('\r') != std::string::npos) Fail(Where(key), "a carriage return cannot be part of a line");
     return text;
   }
@@ -278,8 +312,9 @@ ordered_json TrackToSource(const Track& t, const std::string& where) {
     for (size_t i = 0; i < t.clips[c].params.size(); ++i)
       params.push_back(
           ParameterToSource(t.clips[c].params[i], t.length, Index(Index(where, "clips", c), "params", i)));
-    clips.push_back(
-        {{"family", t.clips[c].family}, {"command", t.clips[c].command}, {"params", std::move(params)}});
+    clips.push_back({{"family", JsonText(t.clips[c].family)},
+                     {"command", JsonText(t.clips[c].command)},
+                     {"params", std::move(params)}});
   }
   return {{"start", Seconds(t.start)}, {"offset", Seconds(t.offset)}, {"length", Seconds(t.length)},
           {"layer", t.layer},          {"speed", Real(t.speed)},      {"enabled", t.enabled},
@@ -296,7 +331,7 @@ ordered_json ProjectToSource(const SequencerProject& project) {
     tracks.push_back(TrackToSource(project.tracks[i], Index("", "tracks", i)));
   return {{"start", Seconds(project.startFrame)},
           {"end", Seconds(project.endFrame)},
-          {"name", project.name},
+          {"name", JsonText(project.name)},
           {"markers", std::move(markers)},
           {"tracks", std::move(tracks)}};
 }
@@ -304,12 +339,9 @@ ordered_json ProjectToSource(const SequencerProject& project) {
 ordered_json ProjectToJson(const SequencerProject& project) {
   ordered_json tracks = ordered_json::array();
   for (const Track& t : project.tracks) tracks.push_back(TrackToJson(t));
-  return {{"startFrame", project.startFrame},
-          {"endFrame", project.endFrame},
-          {"name", project.name},
-          {"markerCount", project.markerCount},
-          {"markers", project.markers},
-          {"trackCount", project.trackCount},
+  return {{"startFrame", project.startFrame}, {"endFrame", project.endFrame},
+          {"name", JsonText(project.name)},   {"markerCount", project.markerCount},
+          {"markers", project.markers},       {"trackCount", project.trackCount},
           {"tracks", std::move(tracks)}};
 }
 

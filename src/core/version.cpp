@@ -1,0 +1,7 @@
+#include "core/version.h"
+
+namespace glozmu {
+
+const char kProjectVersion[] = GLOZMU_VERSION;
+
+}  // namespace glozmu

@@ -1,0 +1,9 @@
+#include "render/draw_counters.h"
+
+namespace glozmu {
+
+DrawCounters gDrawCounters;
+
+void ResetDrawCounters() { gDrawCounters = DrawCounters{}; }
+
+}  // namespace glozmu
