@@ -69,7 +69,7 @@ void Dissolve(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
   // Two pixels of `from` into layer 5 at the same places; each place from two draws, the first
   // shifted right by one for the first place and the second by two for the second. A's draws
   // give x then y, B's y then x.
-  const auto copyTwo = [&l](int32_t from, bool xFirst) {
+  const auto copyTwo = [&](int32_t from, bool xFirst) {
     for (uint32_t shift : {1u, 0u}) {
       const uint32_t first = LayerRandom() >> shift, second = LayerRandom() >> (2 - 2 * shift);
       const uint32_t x = (xFirst ? first : second) & l.maskX, y = (xFirst ? second : first) & l.maskY;
