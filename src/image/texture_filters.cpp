@@ -23,25 +23,52 @@ void EachNeighbourhood(int32_t source, int32_t destination, Filter filter) {
   const uint8_t* s = LayerPixels(kScratchLayer);
   uint8_t* out = LayerPixels(destination);
   const size_t row = size_t(layers.width) * 3;
+  // Channel byte i of the row at offsets left / right of it; wrapped at the row's ends.
+  const auto at = [&](const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t left, size_t i,
+                      size_t right) {
+    return uint8_t(filter(Neighbours{up[left], up[i], up[right], mid[left], mid[i], mid[right], down[left],
+                                     down[i], down[right]}));
+  };
   for (uint32_t y = 0; y < uint32_t(layers.height); ++y) {
     const uint8_t* up = s + ((y - 1) & layers.maskY) * row;
     const uint8_t* mid = s + y * row;
     const uint8_t* down = s + ((y + 1) & layers.maskY) * row;
-    for (uint32_t x = 0; x < uint32_t(layers.width); ++x) {
-      const size_t left = ((x - 1) & layers.maskX) * 3, centre = x * 3, right = ((x + 1) & layers.maskX) * 3;
-      for (size_t c = 0; c < 3; ++c) {
-        const Neighbours n{up[left + c],   up[centre + c], up[right + c],    mid[left + c],  mid[centre + c],
-                           mid[right + c], down[left + c], down[centre + c], down[right + c]};
-        out[y * row + centre + c] = uint8_t(filter(n));
-      }
+    uint8_t* o = out + y * row;
+    for (size_t x : {size_t(0), size_t(layers.maskX)}) {
+      const size_t left = ((x - 1) & layers.maskX) * 3, right = ((x + 1) & layers.maskX) * 3;
+      for (size_t c = 0; c < 3; ++c) o[x * 3 + c] = at(up, mid, down, left + c, x * 3 + c, right + c);
     }
+    // Inside the row the neighbours are three bytes away: one plain loop the compiler vectorises.
+    for (size_t i = 3; i + 3 < row; ++i) o[i] = at(up, mid, down, i - 3, i, i + 3);
   }
 }
 
-int Sorted(const Neighbours& n, int rank) {
-  int v[9] = {n.tl, n.t, n.tr, n.l, n.c, n.r, n.bl, n.b, n.br};
-  std::nth_element(v, v + rank, v + 9, std::greater<int>());
-  return v[rank];
+int Min(int a, int b) { return a < b ? a : b; }
+int Max(int a, int b) { return a < b ? b : a; }
+
+// The 5th largest of nine: a median network of 19 exchanges.
+int MedianOfNine(const Neighbours& n) {
+  int p[9] = {n.tl, n.t, n.tr, n.l, n.c, n.r, n.bl, n.b, n.br};
+  const auto sort = [&p](int a, int b) {
+    const int lo = Min(p[a], p[b]), hi = Max(p[a], p[b]);
+    p[a] = lo;
+    p[b] = hi;
+  };
+  sort(1, 2), sort(4, 5), sort(7, 8), sort(0, 1), sort(3, 4), sort(6, 7), sort(1, 2), sort(4, 5), sort(7, 8);
+  sort(0, 3), sort(5, 8), sort(4, 7), sort(3, 6), sort(1, 4), sort(2, 5), sort(4, 7), sort(4, 2), sort(6, 4);
+  sort(4, 2);
+  return p[4];
+}
+
+// min(IntSqrt(n), 255): Newton's iteration never ends below the integer root, so from 256^2 on
+// it is 255; below that, a table.
+uint8_t EdgeLength(uint32_t n) {
+  static const std::vector<uint8_t> table = [] {
+    std::vector<uint8_t> t(65536);
+    for (uint32_t i = 0; i < t.size(); ++i) t[i] = uint8_t(std::min<uint32_t>(IntSqrt(i), 255));
+    return t;
+  }();
+  return n < table.size() ? table[n] : 255;
 }
 
 }  // namespace
@@ -76,7 +103,7 @@ void EdgeMagnitude(int32_t source, int32_t destination) {
     // Both gradients are offset by 128 before squaring: a flat layer gives 181, not 0.
     const int gx = (n.tr + n.r + n.br) - (n.tl + n.l + n.bl) + 128;
     const int gy = (n.bl + n.b + n.br) - (n.tl + n.t + n.tr) + 128;
-    return std::min<uint32_t>(IntSqrt(uint32_t(gx * gx + gy * gy)), 255);
+    return EdgeLength(uint32_t(gx * gx + gy * gy));
   });
 }
 
@@ -91,16 +118,18 @@ void GradientAngle(int32_t source, int32_t destination) {
   });
 }
 
-void Median(int32_t source, int32_t destination) {
-  EachNeighbourhood(source, destination, [](const Neighbours& n) { return Sorted(n, 4); });
-}
+void Median(int32_t source, int32_t destination) { EachNeighbourhood(source, destination, MedianOfNine); }
 
 void Erode(int32_t source, int32_t destination) {
-  EachNeighbourhood(source, destination, [](const Neighbours& n) { return Sorted(n, 8); });
+  EachNeighbourhood(source, destination, [](const Neighbours& n) {
+    return Min(Min(Min(n.tl, n.t), Min(n.tr, n.l)), Min(Min(n.c, n.r), Min(Min(n.bl, n.b), n.br)));
+  });
 }
 
 void Dilate(int32_t source, int32_t destination) {
-  EachNeighbourhood(source, destination, [](const Neighbours& n) { return Sorted(n, 0); });
+  EachNeighbourhood(source, destination, [](const Neighbours& n) {
+    return Max(Max(Max(n.tl, n.t), Max(n.tr, n.l)), Max(Max(n.c, n.r), Max(Max(n.bl, n.b), n.br)));
+  });
 }
 
 void BlurHorizontal(int32_t source, int32_t destination, int32_t radius) {

@@ -21,6 +21,7 @@ bool IsLayerSide(int32_t side) { return side >= 1 && side <= kLargestLayerSide &
 constexpr double kExactHueSteps = 134217728.0;
 
 float WrapHue(float h) {
+  if (h >= 0 && h < 360) return h;  // the common case, without a division
   // A hue that is not a number has no place on the circle: count it as red.
   if (!std::isfinite(h)) return 0;
   double whole = h;

@@ -1,4 +1,5 @@
 // Source operations: they fill a layer from nothing but their arguments and the random generator.
+#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,29 @@ std::vector<float> StepFractions(int32_t step, int32_t count) {
   for (int32_t k = 0; k < count; ++k)
     fractions[size_t(k)] = CosineFraction(float(double(step - count + k) / step));
   return fractions;
+}
+
+// Four points at once, two in each SSE2 register, each lane exactly the scalar iteration: z
+// starts at c; before each of at most 256 steps z = z^2 + c (in double, each part rounded to
+// float) the point escapes when |z|^2 > 16. counts[k] = the steps done before it escaped, or 256.
+void EscapeCounts(const float* cx, float cy, int32_t* counts) {
+  const auto toFloat = [](__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); };
+  const __m128d cr[2] = {_mm_set_pd(cx[1], cx[0]), _mm_set_pd(cx[3], cx[2])};
+  const __m128d ci = _mm_set1_pd(cy), two = _mm_set1_pd(2.0), limit = _mm_set1_pd(16.0);
+  __m128d zr[2] = {cr[0], cr[1]}, zi[2] = {ci, ci};
+  int active = 15;
+  for (int k = 0; k < 4; ++k) counts[k] = 256;
+  for (int32_t step = 0; step < 256 && active != 0; ++step)
+    for (int v = 0; v < 2; ++v) {
+      const __m128d rr = _mm_mul_pd(zr[v], zr[v]), ii = _mm_mul_pd(zi[v], zi[v]);
+      const int out = (_mm_movemask_pd(_mm_cmpgt_pd(_mm_add_pd(rr, ii), limit)) << (2 * v)) & active;
+      for (int k = 0; k < 4; ++k)
+        if (out & (1 << k)) counts[k] = step;
+      active &= ~out;
+      const __m128d next = toFloat(_mm_add_pd(_mm_sub_pd(rr, ii), cr[v]));
+      zi[v] = toFloat(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(two, zr[v]), zi[v]), ci));
+      zr[v] = next;
+    }
 }
 
 }  // namespace
@@ -182,22 +206,23 @@ void Blobs(int32_t layer, int32_t seed, int32_t count, bool colour) {
 void Mandelbrot(int32_t layer, float xMin, float yMin, float xMax, float yMax) {
   const TextureLayers& l = Layers();
   const float stepX = float((double(xMax) - xMin) / l.width), stepY = float((double(yMax) - yMin) / l.height);
+  // Every row starts again at x min: the row's c values once, padded to whole groups of four.
+  std::vector<float> rowX((size_t(l.width) + 3) & ~size_t(3), xMin);
+  float cx = xMin;
+  for (int32_t x = 0; x < l.width; ++x) {
+    rowX[size_t(x)] = cx;
+    cx = float(double(cx) + stepX);
+  }
   uint8_t* p = LayerPixels(layer);
   float cy = yMin;
   for (int32_t y = 0; y < l.height; ++y) {
-    float cx = xMin;
-    for (int32_t x = 0; x < l.width; ++x, p += 3) {
-      float zr = cx, zi = cy;
-      int32_t n = 0;
-      while (n < 256 && !(double(zr) * zr + double(zi) * zi > 16)) {
-        const float next = float(double(zr) * zr - double(zi) * zi + cx);
-        zi = float(2.0 * zr * zi + cy);
-        zr = next;
-        ++n;
+    for (size_t x = 0; x < rowX.size(); x += 4) {
+      int32_t counts[4];
+      EscapeCounts(&rowX[x], cy, counts);
+      for (size_t k = 0; k < 4 && x + k < size_t(l.width); ++k, p += 3) {
+        const int32_t n = std::min(counts[k], 255);
+        SetPixel(p, uint8_t(n), uint8_t(255 - n), uint8_t(255 - n));
       }
-      n = std::min(n, 255);
-      SetPixel(p, uint8_t(n), uint8_t(255 - n), uint8_t(255 - n));
-      cx = float(double(cx) + stepX);
     }
     cy = float(double(cy) + stepY);
   }
