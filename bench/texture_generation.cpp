@@ -152,8 +152,9 @@ int main(int argc, char** argv) {
       }
       std::printf("\n");
     }
-    const double material = t.Real("BM_Material<256>");
+    const double material = t.Cpu("BM_Material<256>");
     if (material > 0)
-      std::printf("20 materials of ten operations at 256 x 256: %.0f ms of loading\n", 20 * material);
+      std::printf("20 materials of ten operations at 256 x 256: %.0f ms of loading (CPU time)\n",
+                  20 * material);
   });
 }

@@ -70,30 +70,7 @@ void CopyLayer(int32_t from, int32_t to) {
   if (from != to) std::memcpy(LayerPixels(to), LayerPixels(from), LayerBytes());
 }
 
-int32_t TruncInt(double x) {
-  if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
-  return int32_t(x);
-}
-
-uint8_t ClampedByte(float value) {
-  if (value <= 0) return 0;
-  if (value >= 255) return 255;
-  return uint8_t(TruncInt(value));  // NaN gives the low byte of INT32_MIN, 0
-}
-
 float CosineFraction(float f) { return float((1.0 - std::cos(double(f) * std::numbers::pi)) * 0.5); }
-
-BlendWeights CosineWeights(float a, float b) {
-  return {float((1.0 - a) * (1.0 - b)), float(a * (1.0 - b)), float((1.0 - a) * double(b)),
-          float(double(a) * b)};
-}
-
-void BlendPixels(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11,
-                 const BlendWeights& w, uint8_t* out) {
-  for (int c = 0; c < 3; ++c)
-    out[c] = uint8_t(TruncInt(p00[c] * double(w.w00) + p10[c] * double(w.w10) + p01[c] * double(w.w01) +
-                              p11[c] * double(w.w11)));
-}
 
 void CosineBlend(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, float fx,
                  float fy, uint8_t* out) {

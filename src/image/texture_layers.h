@@ -80,8 +80,15 @@ void CopyLayer(int32_t from, int32_t to);
 // Conversions of the generator: truncation toward zero to 32 bits, where NaN and values beyond
 // the range give INT32_MIN as the processor's conversion does; and the clamped byte (0 at or
 // below 0, 255 at or above 255, truncated in between) of a real handed over as a float.
-int32_t TruncInt(double x);
-uint8_t ClampedByte(float value);
+inline int32_t TruncInt(double x) {
+  if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
+  return int32_t(x);
+}
+inline uint8_t ClampedByte(float value) {
+  if (value <= 0) return 0;
+  if (value >= 255) return 255;
+  return uint8_t(TruncInt(value));  // NaN gives the low byte of INT32_MIN, 0
+}
 
 // Blend of four RGB pixels with cosine-shaped weights: a = (1 - cos(fx pi)) / 2, likewise b, the
 // four weights stored as floats, each channel truncated. The pieces are public so that loops with
@@ -90,9 +97,16 @@ struct BlendWeights {
   float w00, w10, w01, w11;
 };
 float CosineFraction(float f);  // (1 - cos(f pi)) / 2
-BlendWeights CosineWeights(float a, float b);
-void BlendPixels(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11,
-                 const BlendWeights& w, uint8_t* out);
+inline BlendWeights CosineWeights(float a, float b) {
+  return {float((1.0 - a) * (1.0 - b)), float(a * (1.0 - b)), float((1.0 - a) * double(b)),
+          float(double(a) * b)};
+}
+inline void BlendPixels(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11,
+                        const BlendWeights& w, uint8_t* out) {
+  for (int c = 0; c < 3; ++c)
+    out[c] = uint8_t(TruncInt(p00[c] * double(w.w00) + p10[c] * double(w.w10) + p01[c] * double(w.w01) +
+                              p11[c] * double(w.w11)));
+}
 void CosineBlend(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, float fx,
                  float fy, uint8_t* out);
 // The layer at a real position: the corners around (trunc x, trunc y), wrapped, blended with the

@@ -75,6 +75,11 @@ void Noise(int32_t layer, int32_t step, int32_t seed, int32_t levels, bool colou
   const int32_t columns = std::min(step, l.width), rows = std::min(step, l.height);
   const std::vector<float> a = StepFractions(step, columns), b = StepFractions(step, rows);
   const uint32_t firstI = uint32_t(step - columns), firstJ = uint32_t(step - rows);
+  // Every cell blends with the same weights at the same (i, j): one table of them unless it is large.
+  const bool tabled = int64_t(columns) * rows <= 65536;
+  std::vector<BlendWeights> weights(tabled ? size_t(columns) * size_t(rows) : 0);
+  for (size_t k = 0; k < weights.size(); ++k)
+    weights[k] = CosineWeights(a[k % size_t(columns)], b[k / size_t(columns)]);
   for (int64_t y = 0; y < l.height; y += step)
     for (int64_t x = 0; x < l.width; x += step) {
       const uint32_t x0 = uint32_t(x), y0 = uint32_t(y), x1 = x0 + uint32_t(step), y1 = y0 + uint32_t(step);
@@ -86,7 +91,8 @@ void Noise(int32_t layer, int32_t step, int32_t seed, int32_t levels, bool colou
       for (int32_t j = 0; j < rows; ++j)
         for (int32_t i = 0; i < columns; ++i)
           BlendPixels(corners[0], corners[1], corners[2], corners[3],
-                      CosineWeights(a[size_t(i)], b[size_t(j)]),
+                      tabled ? weights[size_t(j) * size_t(columns) + size_t(i)]
+                             : CosineWeights(a[size_t(i)], b[size_t(j)]),
                       LayerPixel(layer, x0 + firstI + uint32_t(i), y0 + firstJ + uint32_t(j)));
     }
 }
@@ -185,6 +191,19 @@ void Blobs(int32_t layer, int32_t seed, int32_t count, bool colour) {
     for (int32_t c = 0; c < channels; ++c) blob.intensity[c] = intensity();
   }
   const double area = double(l.width) * l.height * 0.333333;
+  // The falloff is not cut off beyond f = 1: far blobs darken.
+  const auto falloff = [area](int32_t squaredDistance) {
+    const float f = float(double(squaredDistance) / area);
+    return float(-0.444444 * f * f * f + 1.888888 * f * f - 2.444444 * f + 1);
+  };
+  // It depends only on the squared distance: a table of it when that is less work than one a
+  // pixel and blob.
+  const int64_t largest = int64_t(l.width - 1) * (l.width - 1) + int64_t(l.height - 1) * (l.height - 1);
+  std::vector<float> table;
+  if (largest < (int64_t(1) << 22) && largest < int64_t(count) * l.width * l.height) {
+    table.resize(size_t(largest) + 1);
+    for (size_t d = 0; d < table.size(); ++d) table[d] = falloff(int32_t(d));
+  }
   uint8_t* p = LayerPixels(layer);
   for (int32_t y = 0; y < l.height; ++y)
     for (int32_t x = 0; x < l.width; ++x, p += 3) {
@@ -192,9 +211,8 @@ void Blobs(int32_t layer, int32_t seed, int32_t count, bool colour) {
       for (int32_t k = 0; k < count; ++k) {
         const Blob& blob = blobs[k];
         const int32_t dx = blob.cx - x, dy = blob.cy - y;
-        const float f = float(double(dx * dx + dy * dy) / area);
-        // The falloff is not cut off beyond f = 1: far blobs darken.
-        const float w = float(-0.444444 * f * f * f + 1.888888 * f * f - 2.444444 * f + 1);
+        const int32_t squaredDistance = dx * dx + dy * dy;
+        const float w = table.empty() ? falloff(squaredDistance) : table[size_t(squaredDistance)];
         for (int32_t c = 0; c < channels; ++c) sum[c] = float(sum[c] + double(blob.intensity[c]) * w);
       }
       p[0] = ClampedByte(sum[0]);

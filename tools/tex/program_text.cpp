@@ -74,6 +74,13 @@ bool ParseWhole(std::string_view text, int32_t& value) {
   return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
+}
+
 std::vector<std::string_view> Tokens(std::string_view line) {
   std::vector<std::string_view> tokens;
   for (size_t at = line.find_first_not_of(kBlanks); at != std::string_view::npos;) {
@@ -162,7 +169,7 @@ bool ParseProgramText(std::string_view text, TextureProgram& program, std::strin
     }
     int32_t opcode = 0;
     const TextureOperationInfo* op = OperationNamed(tokens[0], opcode);
-    if (op == nullptr) return fail("unknown operation \"" + std::string(tokens[0]) + "\"");
+    if (op == nullptr) return fail("unknown operation " + Quoted(tokens[0]));
     if (listed == kRecordOperations)
       return fail("more than 100 operations in record " + std::to_string(record));
     target.opcodes[listed] = opcode;
@@ -172,13 +179,13 @@ bool ParseProgramText(std::string_view text, TextureProgram& program, std::strin
       const std::string_view name = tokens[t].substr(0, equals);
       const int32_t slot = equals == std::string_view::npos ? -1 : Slot(*op, name);
       if (slot < 0)
-        return fail("\"" + std::string(tokens[t]) + "\": " + std::string(tokens[0]) +
-                    " takes NAME=VALUE with " + ArgumentList(*op));
-      if (given[slot]) return fail("\"" + std::string(name) + "\" is given twice");
+        return fail(Quoted(tokens[t]) + ": " + std::string(tokens[0]) + " takes NAME=VALUE with " +
+                    ArgumentList(*op));
+      if (given[slot]) return fail(Quoted(name) + " is given twice");
       given[slot] = true;
       const std::string_view value = tokens[t].substr(equals + 1);
       if (!ParseValue(value, target.parameters[listed][slot]))
-        return fail("\"" + std::string(value) + "\" is not a number");
+        return fail(Quoted(value) + " is not a number");
     }
     ++listed;
   }
