@@ -146,7 +146,11 @@ TEST_F(MaterialLibrary, TextureProgramsPaintTheirMaterials) {
   dir_.Write("tex/check.tex", std::string(bytes.begin(), bytes.end()));
   dir_.Write("tex/short.tex", std::string(bytes.begin(), bytes.end() - 1));
 
-  const Material& m = Add({"CHECK", "TEX\\CHECK.TEX", "16", "RGBA", "NEAREST", "REPEAT", "0.5", "0", "0"});
+  dir_.Write("scr/script_quince.ini",
+             "[MATERIALS]\r\nPARAM = CHECK, TEX\\CHECK.TEX, 16, RGBA, NEAREST, REPEAT, 0.5, 0, 0\r\n");
+  LoadMaterials("scr\\script_quince.ini");
+  ASSERT_EQ(FindMaterial("CHECK"), 0);
+  const Material& m = Materials().entries[0];
   EXPECT_TRUE(m.transparent);
   const std::vector<uint8_t> texels = testing::ReadTexture(m.texture, 16, 16);
   for (int y = 0; y < 16; ++y)
