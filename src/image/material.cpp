@@ -8,6 +8,7 @@
 #include "core/short_string.h"
 #include "image/gl_caps.h"
 #include "image/texture.h"
+#include "image/texture_program.h"
 #include "storage/archive.h"
 #include "storage/memory_file.h"
 #include "storage/script_tokenizer.h"
@@ -81,8 +82,9 @@ void AddMaterialFromValues(const std::vector<std::string>& values, MaterialKeywo
     height = CanvasSide(height);
     const uint8_t alpha = AlphaByte(values[6]);
     const bool invert = NonZero(values[7]), compress = NonZero(values[8]);
-    // Canvases start black; texture programs are not run yet, so they stay black canvases too.
-    std::vector<uint8_t> canvas(size_t(width) * height * 3, 0);
+    // Canvases start black; a texture program paints its picture.
+    std::vector<uint8_t> canvas = source == "?" ? std::vector<uint8_t>(size_t(width) * height * 3, 0)
+                                                : RenderTextureProgram(source, width);
     material.texture =
         CreateTextureFromPixels(canvas.data(), uint32_t(width), uint32_t(height), keywords.format,
                                 keywords.filter, keywords.wrap, alpha, true, invert, compress);

@@ -42,7 +42,7 @@ class LoadingScreenTest : public testing::GlTest {
  protected:
   void SetUp() override {
     testing::GlTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     glMatrixMode(GL_PROJECTION);
     gluPerspective(45.0, 1.3333, 1.0, 50.0);
     glMatrixMode(GL_MODELVIEW);

@@ -3,12 +3,14 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/numbers.h"
 #include "image/gl_caps.h"
 #include "image/hwl_encoder.h"
+#include "image/texture_program.h"
 #include "storage/archive.h"
 #include "storage/data_directory.h"
 #include "storage/memory_file.h"
@@ -22,7 +24,7 @@ class MaterialLibrary : public testing::GlTest {
  protected:
   void SetUp() override {
     testing::GlTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     ResetMaterials();
     ResetArchive();
     ResetMemoryFiles();
@@ -124,13 +126,55 @@ TEST_F(MaterialLibrary, CanvasSizes) {
     EXPECT_EQ(Level(GL_TEXTURE_WIDTH), c.width) << c.size;
     EXPECT_EQ(Level(GL_TEXTURE_HEIGHT), c.height) << c.size;
   }
-  // A texture program stays a black canvas of its size for now; oversize ones are squashed at upload.
+  // A missing texture program gives a black canvas of its size; oversize ones are squashed at upload.
   Add({"CLOUDS", "CLOUDS.TEX", "128", "RGB", "NEAREST", "REPEAT", "0.5", "0", "0"});
   EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 128);
   EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
   EXPECT_TRUE(gMaterials.entries.back().transparent);
   Add({"BIG", "BIG.TEX", "1024", "RGB", "NEAREST", "REPEAT", "1", "0", "0"});
   EXPECT_EQ(Level(GL_TEXTURE_WIDTH), 512);
+}
+
+TEST_F(MaterialLibrary, TextureProgramsPaintTheirMaterials) {
+  // Record 1: a checker of 4 x 2 cells on layer 2, inverted into the output layer 4.
+  TextureProgram program{};
+  TextureProgramRecord& record = program.records[1];
+  record.count = 2;
+  record.opcodes[0] = 5;
+  const float checker[kOperationParameters] = {2, 4, 2, 10, 20, 30, 200, 100, 50};
+  std::copy(checker, checker + kOperationParameters, record.parameters[0]);
+  record.opcodes[1] = 30;
+  record.parameters[1][0] = 2;
+  record.parameters[1][1] = 4;
+  const std::vector<uint8_t> bytes = TextureProgramBytes(program);
+  dir_.Write("tex/check.tex", std::string(bytes.begin(), bytes.end()));
+  dir_.Write("tex/short.tex", std::string(bytes.begin(), bytes.end() - 1));
+
+  dir_.Write("scr/script_quince.ini",
+             "[MATERIALS]\r\nPARAM = CHECK, TEX\\CHECK.TEX, 16, RGBA, NEAREST, REPEAT, 0.5, 0, 0\r\n");
+  LoadMaterials("scr\\script_quince.ini");
+  ASSERT_EQ(FindMaterial("CHECK"), 0);
+  const Material& m = gMaterials.entries[0];
+  EXPECT_TRUE(m.transparent);
+  const std::vector<uint8_t> texels = testing::ReadTexture(m.texture, 16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      // The first cell has colour 2 (200, 100, 50), inverted.
+      const bool second = (x / 4 + y / 2) % 2 == 0;
+      const uint8_t* t = &texels[size_t(y * 16 + x) * 4];
+      const std::vector<uint8_t> expected =
+          second ? std::vector<uint8_t>{55, 155, 205, 128} : std::vector<uint8_t>{245, 235, 225, 128};
+      ASSERT_EQ(std::vector<uint8_t>(t, t + 4), expected) << x << "," << y;
+    }
+  // A program one byte short and a side that is not a power of two are refused: black canvases.
+  for (const auto& [source, size] : {std::pair{"TEX\\SHORT.TEX", 8}, std::pair{"TEX\\CHECK.TEX", 12}}) {
+    const Material& refused =
+        Add({"REFUSED", source, std::to_string(size), "RGB", "NEAREST", "REPEAT", "1", "0", "0"});
+    EXPECT_EQ(Level(GL_TEXTURE_WIDTH), size);
+    const std::vector<uint8_t> black = testing::ReadTexture(refused.texture, size, size);
+    for (size_t i = 0; i < black.size(); i += 4)
+      ASSERT_EQ(black[i] + black[i + 1] + black[i + 2], 0) << source;
+  }
 }
 
 TEST_F(MaterialLibrary, KeywordsCarryOverAndNamesAreFoundExactly) {
