@@ -12,6 +12,7 @@
 #include "core/exit_actions.h"
 #include "core/rounding.h"
 #include "image/material.h"
+#include "layers2d/sprite.h"
 #include "storage/memory_file.h"
 
 namespace glozmu {
@@ -79,8 +80,10 @@ void LoadingStep() {
       LoadMaterials(kScriptName);
       break;
     case kScenesStep:
+      // The scene sections are read here once their module exists.
+      break;
     case kSpritesAndPlanesStep:
-      // The scene sections, sprites and pixel planes are read here once their modules exist.
+      LoadSpritesAndMoveLists(kScriptName);
       break;
     case kProjectStep:
       LoadSequencerProject(kProjectName, gFrameLoop.project);

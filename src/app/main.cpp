@@ -5,6 +5,7 @@
 #include "app/display.h"
 #include "app/program.h"
 #include "core/numbers.h"
+#include "layers2d/cpu_features.h"
 #include "storage/data_directory.h"
 
 int main(int argc, char** argv) {
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     gProgram.arguments = {argc, argv};
+    DetectCpuFeatures();
     ProgramMain(line);
   } catch (const ConversionError& error) {
     std::fprintf(stderr, "glozmu: %s\n", DescribeConversionError(error).c_str());

@@ -7,12 +7,13 @@
 #include "core/rounding.h"
 #include "timeline/gl_clips.h"
 #include "timeline/parameter_curves.h"
+#include "timeline/sprite_clips.h"
 
 namespace glozmu {
 namespace {
 
-// The sprite, plane and scene families are recognised but perform nothing until their modules
-// exist; their clips still count as clips of a known family.
+// The scene family is recognised but performs nothing until its module exists; its clips still
+// count as clips of a known family.
 bool IsKnownFamily(const std::string& family) {
   return family == "SPRITE" || family == "MOVELIST" || family == "GL" || family == "SCENE3D";
 }
@@ -91,6 +92,8 @@ void TimelineExecutor(SequencerProject& project, int32_t currentFrame, int32_t p
         state.currentLocal = LocalTime(track, currentFrame);
         state.previousLocal = LocalTime(track, previousFrame);
         if (clip.family == "GL") PerformGlClip(project, currentFrame, track, clip, state, topLevel);
+        if (clip.family == "SPRITE") PerformSpriteClip(track, clip, state);
+        if (clip.family == "MOVELIST") PerformMoveListClip(track, clip, state);
       }
     }
   }

@@ -1,0 +1,43 @@
+// The sprite and plane lines of the script over arbitrary text: no crash, and what a line asks
+// for stays bounded (grids and planes are limited in size).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/numbers.h"
+#include "layers2d/move_list.h"
+#include "layers2d/sprite.h"
+#include "storage/memory_file.h"
+#include "storage/script_tokenizer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace glozmu;
+  ResetSprites();
+  ResetMoveLists();
+  MemoryFile file;
+  if (!OpenMemoryFileBytes({data, size}, file)) std::abort();
+  std::string line, key;
+  std::vector<std::string> values;
+  int32_t isSection = 0;
+  while (file.position < file.end) {
+    NextScriptLine(file, line, isSection);
+    if (isSection || SplitScriptLine(line, key, values) < 4) continue;
+    try {
+      // Odd lines as sprites, even ones as planes, so one input exercises both forms.
+      if (line.size() % 2)
+        AddSpriteFromValues(values, line);
+      else
+        AddMoveListFromValues(values, line);
+    } catch (const ConversionError&) {
+      // A bad number ends loading in the player; here the next line is tried.
+    }
+  }
+  CloseMemoryFile(file);
+  for (const Sprite& sprite : gSprites.sprites)
+    if (sprite.gridColours.size() > size_t(kMaxGridPoints) * kMaxGridPoints) std::abort();
+  for (const MoveList& list : gMoveLists.lists)
+    if (list.width > kMaxPlaneSize || list.height > kMaxPlaneSize) std::abort();
+  return 0;
+}
