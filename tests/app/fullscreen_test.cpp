@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 // After gtest: X11 defines None.
 #include <X11/Xlib.h>
-#include <X11/extensions/xf86vmode.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,58 +15,27 @@
 
 #include "app/display.h"
 #include "support/child_process.h"
-#include "support/music_fixture.h"
 #include "support/requirements.h"
 #include "support/temp_dir.h"
+#include "support/tiny_production.h"
 #include "support/x_windows.h"
 
 namespace glozmu {
 namespace {
 
 const std::string kPlayer = std::string(GLOZMU_BINARY_DIR) + "/glozmu";
-const std::string kProjectTool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp";
 
-struct ScreenState {
-  int width = 0, height = 0;
-  std::vector<uint16_t> red;  // the screen's gamma ramp
-};
+using testing::ScreenState;
 
 class FullscreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GLOZMU_REQUIRE_XORG();
     display_ = testing::XorgDisplay();
-    const auto json =
-        production_.Write("p.json", "{\"start\": 0, \"end\": 30, \"name\": \"p\", \"tracks\": []}");
-    std::filesystem::create_directories(production_.path() / "scr");
-    ASSERT_EQ(testing::RunCommand(kProjectTool + " build " + json.string() + " " +
-                                  (production_.path() / "scr" / "script.sqp").string()),
-              0);
-    production_.Write("halcyra.mp3", testing::EncodeMp3(testing::SineWave(440, 0.5, 31 * 44100)));
+    ASSERT_TRUE(testing::WriteTinyProduction(production_, 30));
   }
 
-  ScreenState Screen() const {
-    ScreenState state;
-    Display* dpy = XOpenDisplay(display_.c_str());
-    if (dpy == nullptr) return state;
-    // freeglut switches modes through VidMode, which RandR's view of the screen does not follow.
-    int dotClock = 0;
-    XF86VidModeModeLine line{};
-    if (XF86VidModeGetModeLine(dpy, DefaultScreen(dpy), &dotClock, &line)) {
-      state.width = line.hdisplay;
-      state.height = line.vdisplay;
-      if (line.privsize > 0) XFree(line.c_private);
-    }
-    // The ramp as game mode sets it: through VidMode as well.
-    int size = 0;
-    if (XF86VidModeGetGammaRampSize(dpy, DefaultScreen(dpy), &size) && size > 0) {
-      std::vector<uint16_t> green(size), blue(size);
-      state.red.resize(size);
-      XF86VidModeGetGammaRamp(dpy, DefaultScreen(dpy), size, state.red.data(), green.data(), blue.data());
-    }
-    XCloseDisplay(dpy);
-    return state;
-  }
+  ScreenState Screen() const { return testing::ReadScreen(display_); }
 
   // Starts the player on the dummy server; it is killed if it outlives the test.
   void Start(const std::string& options) {

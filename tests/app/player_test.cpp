@@ -17,16 +17,15 @@
 #include "desktop/gamma_ramp.h"
 #include "desktop/screen_saver.h"
 #include "support/child_process.h"
-#include "support/music_fixture.h"
 #include "support/requirements.h"
 #include "support/temp_dir.h"
+#include "support/tiny_production.h"
 #include "support/x_windows.h"
 
 namespace glozmu {
 namespace {
 
 const std::string kPlayer = std::string(GLOZMU_BINARY_DIR) + "/glozmu";
-const std::string kProjectTool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp";
 
 class PlayerTest : public ::testing::Test {
  protected:
@@ -36,16 +35,7 @@ class PlayerTest : public ::testing::Test {
   }
 
   void MakeProduction(double endSeconds) {
-    const auto json =
-        production_.Write("tiny.json", "{\"start\": 0.0, \"end\": " + std::to_string(endSeconds) +
-                                           ", \"name\": \"tiny\", \"tracks\": []}");
-    std::filesystem::create_directories(production_.path() / "scr");
-    ASSERT_EQ(testing::RunCommand(kProjectTool + " build " + json.string() + " " +
-                                  (production_.path() / "scr" / "script.sqp").string()),
-              0);
-    const int frames = static_cast<int>((endSeconds + 0.5) * 44100);
-    production_.Write("halcyra.mp3", testing::EncodeMp3(testing::SineWave(440, 0.5, frames)));
-    production_.Write("sarvinto#22.mod", testing::TinyModule());
+    ASSERT_TRUE(testing::WriteTinyProduction(production_, endSeconds));
   }
 
   // Runs the player with the options; stderr goes to the returned text, stdout to `out`.

@@ -27,60 +27,17 @@
 #include "desktop/screen_saver.h"
 #include "sound/sound.h"
 #include "support/child_process.h"
-#include "support/music_fixture.h"
 #include "support/requirements.h"
 #include "support/temp_dir.h"
+#include "support/tiny_production.h"
 
 namespace glozmu {
 namespace {
 
 const std::string kPlayer = std::string(GLOZMU_BINARY_DIR) + "/glozmu";
-const std::string kProjectTool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp";
 
-// What the player changes, read on a connection of the test's own.
-struct Screen {
-  int width = 0, height = 0;
-  std::vector<uint16_t> red, green, blue;  // the first gamma ramp
-  int saverTimeout = 0;
-};
-
-Screen ReadScreen(const std::string& name) {
-  Screen state;
-  Display* dpy = XOpenDisplay(name.c_str());
-  if (dpy == nullptr) return state;
-  const int screen = DefaultScreen(dpy);
-  state.width = DisplayWidth(dpy, screen);
-  state.height = DisplayHeight(dpy, screen);
-  int event = 0, error = 0, size = 0;
-  if (XF86VidModeQueryExtension(dpy, &event, &error)) {
-    // Game mode switches modes and sets the ramp through VidMode; the screen size does not follow.
-    int dotClock = 0;
-    XF86VidModeModeLine line{};
-    if (XF86VidModeGetModeLine(dpy, screen, &dotClock, &line)) {
-      state.width = line.hdisplay;
-      state.height = line.vdisplay;
-      if (line.privsize > 0) XFree(line.c_private);
-    }
-    if (XF86VidModeGetGammaRampSize(dpy, screen, &size) && size > 0) {
-      for (std::vector<uint16_t>* colour : {&state.red, &state.green, &state.blue}) colour->resize(size);
-      XF86VidModeGetGammaRamp(dpy, screen, size, state.red.data(), state.green.data(), state.blue.data());
-    }
-  } else if (XRRScreenResources* resources = XRRGetScreenResources(dpy, DefaultRootWindow(dpy))) {
-    if (resources->ncrtc > 0) {
-      if (XRRCrtcGamma* gamma = XRRGetCrtcGamma(dpy, resources->crtcs[0])) {
-        state.red.assign(gamma->red, gamma->red + gamma->size);
-        state.green.assign(gamma->green, gamma->green + gamma->size);
-        state.blue.assign(gamma->blue, gamma->blue + gamma->size);
-        XRRFreeGamma(gamma);
-      }
-    }
-    XRRFreeScreenResources(resources);
-  }
-  int interval = 0, blanking = 0, exposures = 0;
-  XGetScreenSaver(dpy, &state.saverTimeout, &interval, &blanking, &exposures);
-  XCloseDisplay(dpy);
-  return state;
-}
+using testing::ReadScreen;
+using Screen = testing::ScreenState;
 
 // Gives the desktop back where a test left it changed on purpose: the first CRTC's ramp (the test
 // display's only one) and the screen-saver timeout.
@@ -140,15 +97,7 @@ class DesktopGuardianTest : public ::testing::Test {
     WaitForChildren();
   }
 
-  void MakeProduction() {
-    const auto json =
-        production_.Write("p.json", "{\"start\": 0, \"end\": 30, \"name\": \"p\", \"tracks\": []}");
-    std::filesystem::create_directories(production_.path() / "scr");
-    ASSERT_EQ(testing::RunCommand(kProjectTool + " build " + json.string() + " " +
-                                  (production_.path() / "scr" / "script.sqp").string()),
-              0);
-    production_.Write("halcyra.mp3", testing::EncodeMp3(testing::SineWave(440, 0.5, 31 * 44100)));
-  }
+  void MakeProduction() { ASSERT_TRUE(testing::WriteTinyProduction(production_, 30)); }
 
   void StartPlayer(const std::string& display, const std::string& options) {
     // No core files from the crashes on purpose.

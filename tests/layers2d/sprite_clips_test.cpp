@@ -6,6 +6,7 @@
 #include "layers2d/move_list.h"
 #include "layers2d/sprite.h"
 #include "support/gl_fixture.h"
+#include "support/project_builders.h"
 #include "timeline/executor.h"
 
 namespace glozmu {
@@ -22,46 +23,20 @@ class SpriteClipsTest : public testing::GlTest {
   }
 };
 
-ClipParameter Constant(const char* name, float value) {
-  ClipParameter p;
-  p.name = name;
-  p.kind = kParameterConstant;
-  p.value = value;
-  p.minimum = -1000;
-  p.maximum = 1000;
-  return p;
-}
-ClipParameter Text(const char* name, const char* text) {
-  ClipParameter p;
-  p.name = name;
-  p.text = text;
-  return p;
-}
+using testing::Number;
+using testing::Text;
 
 SequencerProject OneClip(const char* family, const char* command, std::vector<ClipParameter> params) {
-  SequencerProject project;
-  project.endFrame = 1000;
-  Track track;
-  track.length = 1000;
-  track.speed = 1;
-  track.enabled = true;
-  Clip clip;
-  clip.family = family;
-  clip.command = command;
-  clip.params = std::move(params);
-  clip.paramCount = int32_t(clip.params.size());
-  track.clips.push_back(clip);
-  track.clipCount = 1;
-  project.tracks.push_back(track);
-  return project;
+  return testing::MakeProject(
+      {testing::MakeTrack(0, 0, 1000, {testing::MakeClip(family, command, std::move(params))})}, 1000);
 }
 
 TEST_F(SpriteClipsTest, AnimateScalesAndMatchesBySubstring) {
   AddSpriteFromValues({"BIGFIRE", "M", "MODULATE", "1", "1"}, "");
   AddSpriteFromValues({"FIR", "M", "MODULATE", "1", "1"}, "");
   SequencerProject project = OneClip("SPRITE", "ANIMATE",
-                                     {Text("NAME", "FIRE"), Constant("X", 0.5f), Constant("Y", 0.25f),
-                                      Constant("DX", 0.3f), Constant("DY", 0.2f), Constant("ROT", 0.5f)});
+                                     {Text("NAME", "FIRE"), Number("X", 0.5f), Number("Y", 0.25f),
+                                      Number("DX", 0.3f), Number("DY", 0.2f), Number("ROT", 0.5f)});
   TimelineExecutor(project, 5, 4, true, 0, 63);
   const Sprite& fire = gSprites.sprites[0];
   EXPECT_FLOAT_EQ(fire.position.items[0].value.x, 0.66665f);
@@ -73,8 +48,8 @@ TEST_F(SpriteClipsTest, AnimateScalesAndMatchesBySubstring) {
 TEST_F(SpriteClipsTest, ExplodeOnlyWhenLocalTimeAdvanced) {
   AddSpriteFromValues({"GRID", "M", "MODULATE", "1", "1", "4", "4"}, "");
   SequencerProject project = OneClip("SPRITE", "EXPLODE",
-                                     {Text("NAME", "GRID"), Constant("STRENGTH", 0.01f), Constant("X", 0.5f),
-                                      Constant("Y", 0.5f), Constant("XYDAMP", 1), Constant("ROTDAMP", 1)});
+                                     {Text("NAME", "GRID"), Number("STRENGTH", 0.01f), Number("X", 0.5f),
+                                      Number("Y", 0.5f), Number("XYDAMP", 1), Number("ROTDAMP", 1)});
   TimelineExecutor(project, 7, 7, true, 0, 63);
   EXPECT_FALSE(gSprites.sprites[0].exploding);
   TimelineExecutor(project, 9, 7, true, 0, 63);
@@ -98,8 +73,7 @@ TEST_F(SpriteClipsTest, MoveListRenderWarpsAndUploads) {
 
 TEST_F(SpriteClipsTest, RefreshBuildsASliceOfTheTable) {
   AddMoveListFromValues({"PLANE", "M", "16", "16"}, "");
-  SequencerProject project =
-      OneClip("MOVELIST", "REFRESH", {Text("NAME", "PLANE"), Constant("AMOUNT", 0.25f)});
+  SequencerProject project = OneClip("MOVELIST", "REFRESH", {Text("NAME", "PLANE"), Number("AMOUNT", 0.25f)});
   TimelineExecutor(project, 0, 0, true, 0, 63);
   EXPECT_EQ(gMoveLists.lists[0].progress, 64u);
 }

@@ -1,5 +1,8 @@
 #include "support/x_windows.h"
 
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/xf86vmode.h>
+
 #include <cstring>
 
 #include "support/child_process.h"
@@ -64,6 +67,44 @@ void CloseWindow(const char* display, const char* title) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(connection, window, False, NoEventMask, &event);
   XCloseDisplay(connection);
+}
+
+ScreenState ReadScreen(const std::string& name) {
+  ScreenState state;
+  Display* dpy = XOpenDisplay(name.c_str());
+  if (dpy == nullptr) return state;
+  const int screen = DefaultScreen(dpy);
+  state.width = DisplayWidth(dpy, screen);
+  state.height = DisplayHeight(dpy, screen);
+  int event = 0, error = 0, size = 0;
+  if (XF86VidModeQueryExtension(dpy, &event, &error)) {
+    // Game mode switches modes and sets the ramp through VidMode; the screen size does not follow.
+    int dotClock = 0;
+    XF86VidModeModeLine line{};
+    if (XF86VidModeGetModeLine(dpy, screen, &dotClock, &line)) {
+      state.width = line.hdisplay;
+      state.height = line.vdisplay;
+      if (line.privsize > 0) XFree(line.c_private);
+    }
+    if (XF86VidModeGetGammaRampSize(dpy, screen, &size) && size > 0) {
+      for (std::vector<uint16_t>* colour : {&state.red, &state.green, &state.blue}) colour->resize(size);
+      XF86VidModeGetGammaRamp(dpy, screen, size, state.red.data(), state.green.data(), state.blue.data());
+    }
+  } else if (XRRScreenResources* resources = XRRGetScreenResources(dpy, DefaultRootWindow(dpy))) {
+    if (resources->ncrtc > 0) {
+      if (XRRCrtcGamma* gamma = XRRGetCrtcGamma(dpy, resources->crtcs[0])) {
+        state.red.assign(gamma->red, gamma->red + gamma->size);
+        state.green.assign(gamma->green, gamma->green + gamma->size);
+        state.blue.assign(gamma->blue, gamma->blue + gamma->size);
+        XRRFreeGamma(gamma);
+      }
+    }
+    XRRFreeScreenResources(resources);
+  }
+  int interval = 0, blanking = 0, exposures = 0;
+  XGetScreenSaver(dpy, &state.saverTimeout, &interval, &blanking, &exposures);
+  XCloseDisplay(dpy);
+  return state;
 }
 
 }  // namespace glozmu::testing

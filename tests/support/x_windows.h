@@ -8,6 +8,9 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace glozmu::testing {
 
@@ -24,5 +27,16 @@ void PressKey(const char* display, const char* title, KeySym key);
 // Asks the window with that title to close, as a window manager's close button does
 // (WM_DELETE_WINDOW).
 void CloseWindow(const char* display, const char* title);
+
+// What the player changes on a screen, read on a connection of the test's own.
+struct ScreenState {
+  int width = 0, height = 0;
+  std::vector<uint16_t> red, green, blue;  // the first gamma ramp
+  int saverTimeout = 0;
+};
+
+// The screen's mode (VidMode's view when it has one: game mode switches through it), first gamma
+// ramp and screen-saver timeout.
+ScreenState ReadScreen(const std::string& display);
 
 }  // namespace glozmu::testing

@@ -12,6 +12,7 @@
 #include "image/gl_caps.h"
 #include "image/material.h"
 #include "support/gl_fixture.h"
+#include "support/project_builders.h"
 #include "timeline/gl_clips.h"
 
 namespace glozmu {
@@ -20,30 +21,13 @@ namespace {
 using testing::kGlHeight;
 using testing::kGlWidth;
 
-ClipParameter Number(const char* name, float value) {
-  ClipParameter parameter;
-  parameter.name = name;
-  parameter.kind = kParameterConstant;
-  parameter.value = value;
-  parameter.minimum = -1e30f;
-  parameter.maximum = 1e30f;
-  return parameter;
-}
-
-ClipParameter Text(const char* name, const char* text) {
-  ClipParameter parameter;
-  parameter.name = name;
-  parameter.text = text;
-  return parameter;
-}
+using testing::MakeProject;
+using testing::MakeTrack;
+using testing::Number;
+using testing::Text;
 
 Clip GlClip(const char* command, std::vector<ClipParameter> params, const char* family = "GL") {
-  Clip clip;
-  clip.family = family;
-  clip.command = command;
-  clip.paramCount = int32_t(params.size());
-  clip.params = std::move(params);
-  return clip;
+  return testing::MakeClip(family, command, std::move(params));
 }
 
 Clip Poly(float r, float g, float b) {
@@ -54,26 +38,6 @@ Clip State(const char* name, float value) {
 }
 Clip Viewport(float x, float y, float dx, float dy) {
   return GlClip("VIEWPORT", {Number("X", x), Number("Y", y), Number("DX", dx), Number("DY", dy)});
-}
-
-Track MakeTrack(int32_t layer, int32_t start, int32_t length, std::vector<Clip> clips) {
-  Track track;
-  track.layer = layer;
-  track.start = start;
-  track.length = length;
-  track.speed = 1.0f;
-  track.enabled = true;
-  track.clipCount = int32_t(clips.size());
-  track.clips = std::move(clips);
-  return track;
-}
-
-SequencerProject MakeProject(std::vector<Track> tracks, int32_t endFrame = 100) {
-  SequencerProject project;
-  project.endFrame = endFrame;
-  project.trackCount = int32_t(tracks.size());
-  project.tracks = std::move(tracks);
-  return project;
 }
 
 std::array<int, 3> PixelAt(int x, int y) {
