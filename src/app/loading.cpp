@@ -8,6 +8,7 @@
 #include "core/exit_actions.h"
 #include "core/rounding.h"
 #include "image/material.h"
+#include "scene/scene_sections.h"
 #include "storage/memory_file.h"
 
 namespace glozmu {
@@ -61,10 +62,13 @@ int32_t LoadingVolume(uint32_t step) {
 void LoadingStep() {
   const uint32_t step = loadingStep;
   SetLoadingModuleVolume(LoadingVolume(step));
-  // Steps 5 (scene sections) and 9 (sprites and pixel planes) load what their modules define.
+  // Step 9 (sprites and pixel planes) loads what its module defines.
   switch (step) {
     case 1:
       LoadMaterials(kScriptName);
+      break;
+    case 5:
+      LoadScenes(kScriptName);
       break;
     case 13:
       LoadSequencerProject(kProjectName, showProject);
