@@ -26,21 +26,17 @@ bool SharedCorners(const Face& q, const Face& r, Same same, int& s0, int& s1) {
   return true;
 }
 
-// Corner pairs {0,1}, {1,2}, {2,0} start at corners 0, 1, 2.
-uint16_t OpenEdgeCode(int s, int t) {
+// Edge k runs from corner k to corner (k + 1) mod 3: {0,1} is 0, {1,2} is 1, {2,0} is 2.
+int EdgeOfCorners(int s, int t) {
   const int lo = std::min(s, t), hi = std::max(s, t);
-  const int k = (lo == 0 && hi == 2) ? 2 : lo;
-  return uint16_t(kOpenEdgeBase + k);
+  return (lo == 0 && hi == 2) ? 2 : lo;
 }
 
-void AppendOpenEdges(SceneObject& object, int32_t q, int c[3]) {
-  for (int s = 0; s < 3; ++s)
-    for (int t = 0; t < 3; ++t)
-      if (s != t && c[s] < 2 && c[t] < 2) {
-        ++c[s];
-        ++c[t];
-        object.edges.push_back({uint16_t(q), OpenEdgeCode(s, t)});
-      }
+// Every edge of the face that no other face shares is open. (Counting corner uses and pairing
+// corners used fewer than twice would also pick the shared edge when its corners come first.)
+void AppendOpenEdges(SceneObject& object, int32_t q, const bool shared[3]) {
+  for (int k = 0; k < 3; ++k)
+    if (!shared[k]) object.edges.push_back({uint16_t(q), uint16_t(kOpenEdgeBase + k)});
 }
 
 bool Refuse(SceneObject& object) {
@@ -84,15 +80,14 @@ void BuildEdgeList(SceneObject& object) {
     }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    int c[3] = {0, 0, 0};
+    bool sharedEdges[3] = {false, false, false};
     for (int32_t r : candidates) {
       int s0, s1;
       if (r == q || !SharedCorners(face, object.faces[size_t(r)], same, s0, s1)) continue;
-      ++c[s0];
-      ++c[s1];
+      sharedEdges[EdgeOfCorners(s0, s1)] = true;
       if (shared.insert(PairKey(q, r)).second) object.edges.push_back({uint16_t(q), uint16_t(r)});
     }
-    AppendOpenEdges(object, q, c);
+    AppendOpenEdges(object, q, sharedEdges);
   }
   object.edgeCount = int32_t(object.edges.size());
   object.edges.shrink_to_fit();
@@ -102,12 +97,11 @@ void BuildEdgeListByPairs(SceneObject& object) {
   if (Refuse(object)) return;
   const auto same = [&](int32_t a, int32_t b) { return VertexPositionsEqual(object.vertices.data(), a, b); };
   for (int32_t q = 0; q < object.faceCount; ++q) {
-    int c[3] = {0, 0, 0};
+    bool sharedEdges[3] = {false, false, false};
     for (int32_t r = 0; r < object.faceCount; ++r) {
       int s0, s1;
       if (r == q || !SharedCorners(object.faces[size_t(q)], object.faces[size_t(r)], same, s0, s1)) continue;
-      ++c[s0];
-      ++c[s1];
+      sharedEdges[EdgeOfCorners(s0, s1)] = true;
       bool stored = false;
       for (const Edge& e : object.edges)
         if (e.second < kOpenEdgeBase &&
@@ -117,7 +111,7 @@ void BuildEdgeListByPairs(SceneObject& object) {
         }
       if (!stored) object.edges.push_back({uint16_t(q), uint16_t(r)});
     }
-    AppendOpenEdges(object, q, c);
+    AppendOpenEdges(object, q, sharedEdges);
   }
   object.edgeCount = int32_t(object.edges.size());
   object.edges.shrink_to_fit();
