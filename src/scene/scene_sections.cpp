@@ -13,6 +13,7 @@
 #include "image/hwl_image.h"
 #include "image/material.h"
 #include "image/texture.h"
+#include "scene/flex_strips.h"
 #include "scene/load_3ds.h"
 #include "scene/object_preparation.h"
 #include "scene/particle_setup.h"
@@ -430,6 +431,16 @@ void FinishScene(Scene& scene) {
     if (o.isDummy) continue;
     o.boxCulling = 1;
     if (o.castsShadow || o.flex) BuildEdgeList(o);
+    if (o.flex) {
+      BuildFlexStrips(o);
+      if (o.fur) {
+        o.furLayers = std::min(o.furLayers, kMaxVertexFrames);
+        o.furLayerIndex = 0;
+        const int64_t frames = RoundHalfEven(double(o.furLayers) * o.furParameters[2] / 60);
+        for (int64_t i = 0; i < std::min<int64_t>(frames, kMaxVertexFrames); ++i)
+          o.vertexFrames[size_t(i)] = o.vertices;
+      }
+    }
     if (o.bumpMap) {
       o.texCoords2.assign(size_t(o.vertexCount), TexCoord{});
       if (o.refractMap && gDisplay.caps.dot3Supported) o.texCoords2 = o.texCoords;
