@@ -451,11 +451,9 @@ void FinishScene(Scene& scene) {
   }
 }
 
-void LoadScenes(std::string_view scriptName) {
+void ReadSceneSections(MemoryFile& file, std::string_view scriptName) {
   Parser p;
   p.scriptName = std::string(scriptName);
-  MemoryFile file;
-  if (!OpenMemoryFile(scriptName, file)) return;
   try {
     while (file.position < file.end) {
       // Line by line (rather than skipping empty lines in one call) so that warnings and errors
@@ -475,12 +473,22 @@ void LoadScenes(std::string_view scriptName) {
       DataLine(p, line);
     }
   } catch (ConversionError& e) {
-    CloseMemoryFile(file);
     AttachLocation(e, scriptName, p.line);
     throw;
   }
-  CloseMemoryFile(file);
   if (p.sceneOpen) FinishScene(gSceneTable.scenes.back());
+}
+
+void LoadScenes(std::string_view scriptName) {
+  MemoryFile file;
+  if (!OpenMemoryFile(scriptName, file)) return;
+  try {
+    ReadSceneSections(file, scriptName);
+  } catch (...) {
+    CloseMemoryFile(file);
+    throw;
+  }
+  CloseMemoryFile(file);
 }
 
 }  // namespace glozmu

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/scene_records.h"
+#include "storage/memory_file.h"
 
 namespace glozmu {
 
@@ -17,6 +18,8 @@ constexpr int32_t kSceneLineValues = 22;  // values a script line may carry; mor
 // Reads every scene section of the script (normally scr\script_quince.ini) into the scene table.
 // Bad numbers raise ConversionError with the script's name and line attached.
 void LoadScenes(std::string_view scriptName);
+// The same over a script already open (scriptName names it in messages); the file stays open.
+void ReadSceneSections(MemoryFile& file, std::string_view scriptName);
 
 // All objects of the scene become morph targets of its first one (scaled, pivot applied).
 void MorphScene(Scene& scene, const Vec3& scale, int32_t n);
