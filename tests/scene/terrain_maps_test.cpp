@@ -22,8 +22,7 @@ std::vector<uint8_t> Rough(int32_t w, int32_t h) {
 
 TEST_F(TerrainMaps, FlatGroundHasNoErrorAndNoObjects) {
   const std::vector<uint8_t> flat(64 * 64, 77);
-  std::vector<uint8_t> error(64 * 64, 9), objects(64 * 64, 9);
-  std::fill(error.begin(), error.end(), 0);
+  std::vector<uint8_t> error(64 * 64, 0), objects(64 * 64, 9);
   ComputeErrorMap(flat.data(), error.data(), 64, 64);
   PlaceTerrainObjects(error.data(), objects.data(), 64, 64, 1, 0, 3);
   for (size_t i = 0; i < error.size(); ++i) {
@@ -40,7 +39,9 @@ TEST_F(TerrainMaps, NodeCentresAndPlacementDepth) {
   int oddCells = 0;
   for (int32_t y = 0; y < 256; ++y)
     for (int32_t x = 0; x < 256; ++x) {
-      if (x == 0 || y == 0) EXPECT_EQ(error[size_t(y * 256 + x)], 0);
+      if (x == 0 || y == 0) {
+        EXPECT_EQ(error[size_t(y * 256 + x)], 0);
+      }
       if (x % 2 == 1 && y % 2 == 1 && error[size_t(y * 256 + x)] > 0) ++oddCells;
     }
   EXPECT_GT(oddCells, 10000);
@@ -57,7 +58,9 @@ TEST_F(TerrainMaps, NodeCentresAndPlacementDepth) {
       EXPECT_EQ(x % 4, 0);
       EXPECT_EQ(y % 4, 0);
     }
-  EXPECT_GT(placed, 1000);
+  // 1,365 nodes from half-size 128 down to 4, two in three drawn a place.
+  EXPECT_GT(placed, 600);
+  EXPECT_LE(placed, 1365);
 
   std::fill(objects.begin(), objects.end(), 5);
   PlaceTerrainObjects(error.data(), objects.data(), 256, 256, 4, 8, 3);  // errors are bytes: nothing left
