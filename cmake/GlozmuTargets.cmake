@@ -17,7 +17,7 @@ function(glozmu_library name)
 endfunction()
 
 # Every engine library, for tools, tests, benchmarks and fuzz targets that may touch any of them.
-set(GLOZMU_ALL_LIBS glozmu_app glozmu_timeline glozmu_layers2d glozmu_render glozmu_scene
+set(GLOZMU_ALL_LIBS glozmu_app glozmu_timeline glozmu_layers2d glozmu_render glozmu_scene glozmu_mesh
     glozmu_image glozmu_hwl glozmu_vecmath glozmu_project glozmu_storage glozmu_ui glozmu_desktop glozmu_sound
     glozmu_core)
 
@@ -31,5 +31,12 @@ endfunction()
 function(glozmu_add_tool_dependency tests tool)
   if(TARGET ${tests})
     add_dependencies(${tests} ${tool})
+  endif()
+endfunction()
+
+# Links a library into a target that may not be built in this configuration (tests, benchmarks).
+function(glozmu_link_if_target target library)
+  if(TARGET ${target})
+    target_link_libraries(${target} PRIVATE ${library})
   endif()
 endfunction()

@@ -13,6 +13,7 @@
 #include "core/rounding.h"
 #include "image/material.h"
 #include "layers2d/sprite.h"
+#include "scene/scene_sections.h"
 #include "storage/memory_file.h"
 
 namespace glozmu {
@@ -80,7 +81,7 @@ void LoadingStep() {
       LoadMaterials(kScriptName);
       break;
     case kScenesStep:
-      // The scene sections are read here once their module exists.
+      LoadScenes(kScriptName);
       break;
     case kSpritesAndPlanesStep:
       LoadSpritesAndMoveLists(kScriptName);

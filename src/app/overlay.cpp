@@ -13,12 +13,10 @@
 #include "image/gl_caps.h"
 #include "render/draw_counters.h"
 #include "render/unit_square.h"
+#include "scene/scene_table.h"
 
 namespace glozmu {
 namespace {
-
-// The scene table arrives with the scene loaders; until then there are none.
-constexpr int32_t kSceneCount = 0;
 
 constexpr float kOverlayScale = 0.00018f;
 
@@ -81,7 +79,7 @@ void DrawOverlay(int32_t ms) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   OverlayLine(0.29f, "time" + std::to_string(ms) + "/" + std::to_string(gShowMusic.streamLengthMs));
-  OverlayLine(0.25f, "scenes" + std::to_string(kSceneCount));
+  OverlayLine(0.25f, "scenes" + std::to_string(SceneCount()));
   OverlayLine(0.21f, "maxtexsize" + std::to_string(gDisplay.caps.maxTextureSize));
   CounterLine(0.17f, "objpolys", gDrawCounters.polygonCounter);
   CounterLine(0.13f, "parsys", gDrawCounters.particleSystemCounter);

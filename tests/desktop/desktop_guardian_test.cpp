@@ -30,6 +30,7 @@
 #include "support/requirements.h"
 #include "support/temp_dir.h"
 #include "support/tiny_production.h"
+#include "support/x_windows.h"
 
 namespace glozmu {
 namespace {

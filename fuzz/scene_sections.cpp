@@ -1,0 +1,58 @@
+// The scene sections of the script over arbitrary text, with a small 3DS file (CUBE.3DS, objects
+// CUBE and LAMP lights) in the data directory. No display: lines that create textures or ask for
+// the window size (TOON, TEXTUREMAP) are left out. Bad numbers raise the conversion error, which
+// is the parser's answer, not a fault.
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/numbers.h"
+#include "scene/scene_sections.h"
+#include "scene/scene_table.h"
+#include "storage/data_directory.h"
+#include "storage/memory_file.h"
+#include "write_3ds.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  using namespace glozmu;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "glozmu_fuzz_scene_sections";
+  std::filesystem::create_directories(dir);
+  mesh::MeshFile file;
+  mesh::MeshObject cube;
+  cube.name = "CUBE";
+  cube.vertices = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1};
+  cube.faces = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+  file.objects.push_back(cube);
+  for (const char* name : {"LAMP1", "LAMP2"})
+    file.lights.push_back({name, {0, 0, 0}, std::array<float, 3>{1, 0.5f, 0}});
+  std::ofstream(dir / "cube.3ds", std::ios::binary) << mesh::Write3ds(file);
+  SetDataDirectory(dir);
+  InitMemoryFiles();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace glozmu;
+  std::string upper(reinterpret_cast<const char*>(data), size);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return char(std::toupper(c)); });
+  if (upper.find("TOON") != std::string::npos || upper.find("TEXTUREMAP") != std::string::npos) return 0;
+  ResetSceneTable();
+  MemoryFile file;
+  if (!OpenMemoryFileBytes({data, size}, file)) std::abort();
+  try {
+    ReadSceneSections(file, "fuzz.ini");
+  } catch (const ConversionError&) {
+  }
+  CloseMemoryFile(file);
+  for (const Scene& scene : gSceneTable.scenes)
+    for (const SceneObject& o : scene.objects)
+      if (o.vertexFrameCount > kMaxVertexFrames) std::abort();
+  return 0;
+}

@@ -1,0 +1,26 @@
+// Particle systems as a PARSYS line creates them: the record, its first particles drawn from the
+// shared run-time generator in a fixed order, and the box its particles can reach in one lifetime.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/scene_records.h"
+
+namespace glozmu {
+
+struct ParticleSettings {
+  float color[3] = {0, 0, 0};  // a component below 0 makes that component random per particle
+  Vec3 emitter, birthVelocity, acceleration;
+  int32_t particleCount = 0, lifetime = 0, lifetimeSpread = 0;
+  float particleSize = 0, positionSpread = 0, velocitySpread = 0;
+};
+
+// Per particle: position (x, y, z), velocity (x, y, z), age, then the random colour components.
+// A negative particle count gives no particles.
+void CreateParticleSystem(ParticleSystem& system, const ParticleSettings& settings);
+
+// A conservative box: the spawn box's corners moved for lifetime + spread steps with the lowest,
+// the middle and the highest birth velocity. Attractors are not taken into account.
+void ComputeParticleBounds(ParticleSystem& system);
+
+}  // namespace glozmu

@@ -1,0 +1,31 @@
+// The scene sections of the script: 3DS (one scene each, with its scene-wide settings and
+// particle systems), OBJS (settings of the current scene's objects), LIGHTS (of its lights).
+// Each scene is finished (edge lists, tangents) when the next scene starts and at the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/scene_records.h"
+#include "storage/memory_file.h"
+
+namespace glozmu {
+
+constexpr int32_t kSceneLineValues = 22;  // values a script line may carry; more are cut with a warning
+
+// Reads every scene section of the script (normally scr\script_quince.ini) into the scene table.
+// Bad numbers raise ConversionError with the script's name and line attached.
+void LoadScenes(std::string_view scriptName);
+// The same over a script already open (scriptName names it in messages); the file stays open.
+void ReadSceneSections(MemoryFile& file, std::string_view scriptName);
+
+// All objects of the scene become morph targets of its first one (scaled, pivot applied).
+void MorphScene(Scene& scene, const Vec3& scale, int32_t n);
+// Appends a terrain object with the mesh defaults and no arrays; returns its index.
+int32_t AddTerrainObject(Scene& scene, const std::string& name);
+// The build step of a scene: box culling, edge lists, tangents.
+void FinishScene(Scene& scene);
+
+}  // namespace glozmu

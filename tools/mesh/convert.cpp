@@ -1,0 +1,254 @@
+#include "convert.h"
+
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace glozmu::mesh {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFramesPerSecond = 60;
+
+MeshObject Shape(const std::string& name, int rings, int sides,
+                 const std::function<void(double u, double v, float out[3])>& point) {
+  MeshObject o;
+  o.name = name;
+  for (int r = 0; r <= rings; ++r)
+    for (int s = 0; s <= sides; ++s) {
+      float p[3];
+      const double u = double(s) / sides, v = double(r) / rings;
+      point(u, v, p);
+      o.vertices.insert(o.vertices.end(), {p[0], p[1], p[2]});
+      o.texCoords.insert(o.texCoords.end(), {float(u), float(v)});
+    }
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < sides; ++s) {
+      const uint16_t a = uint16_t(r * (sides + 1) + s), b = uint16_t(a + 1), c = uint16_t(a + sides + 1),
+                     d = uint16_t(c + 1);
+      o.faces.insert(o.faces.end(), {a, b, d, a, d, c});
+    }
+  return o;
+}
+
+int32_t Frame(double ticks, double ticksPerSecond) {
+  return int32_t(std::lround(ticks / (ticksPerSecond > 0 ? ticksPerSecond : 25) * kFramesPerSecond));
+}
+
+struct Importer {
+  const aiScene* scene = nullptr;
+  MeshFile file;
+  std::map<std::string, const aiNodeAnim*> channels;
+  double ticksPerSecond = 25;
+
+  void Node(const aiNode* node, const aiMatrix4x4& parentTransform, int parentIndex) {
+    const aiMatrix4x4 global = parentTransform * node->mTransformation;
+    const std::string name = node->mName.C_Str();
+    int index = parentIndex;
+    if (node->mNumMeshes > 0 || channels.count(name)) {
+      aiVector3D scaling, position;
+      aiQuaternion rotation;
+      global.Decompose(scaling, rotation, position);
+      for (unsigned m = 0; m < node->mNumMeshes; ++m) {
+        const aiMesh* mesh = scene->mMeshes[node->mMeshes[m]];
+        MeshObject o;
+        o.name = node->mNumMeshes == 1 ? name : name + "_" + std::to_string(m);
+        if (mesh->mNumVertices > 65535)
+          throw ConvertError("mesh " + o.name + " has more than 65535 vertices");
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+          const aiVector3D p = global * mesh->mVertices[v];
+          o.vertices.insert(o.vertices.end(), {p.x, p.y, p.z});
+          if (mesh->HasTextureCoords(0))
+            o.texCoords.insert(o.texCoords.end(),
+                               {mesh->mTextureCoords[0][v].x, mesh->mTextureCoords[0][v].y});
+        }
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+          const aiFace& face = mesh->mFaces[f];
+          if (face.mNumIndices != 3) continue;  // points and lines have no place in a 3DS mesh
+          o.faces.insert(o.faces.end(), {uint16_t(face.mIndices[0]), uint16_t(face.mIndices[1]),
+                                         uint16_t(face.mIndices[2])});
+        }
+        if (o.faces.size() / 3 > 65535) throw ConvertError("mesh " + o.name + " has more than 65535 faces");
+        o.matrix = std::array<float, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, position.x, position.y, position.z};
+        file.objects.push_back(o);
+        MeshNode n;
+        n.name = o.name;
+        n.parent = parentIndex < 0 ? 0xFFFF : uint16_t(parentIndex);
+        n.pivot = std::array<float, 3>{0, 0, 0};
+        AddChannel(n, name);
+        index = int(file.nodes.size());
+        file.nodes.push_back(n);
+      }
+    }
+    for (unsigned c = 0; c < node->mNumChildren; ++c) Node(node->mChildren[c], global, index);
+  }
+
+  void AddChannel(MeshNode& node, const std::string& name) {
+    auto found = channels.find(name);
+    if (found == channels.end()) return;
+    const aiNodeAnim* a = found->second;
+    MeshTrack position{0xB020, {}}, rotation{0xB021, {}}, scale{0xB022, {}};
+    for (unsigned k = 0; k < a->mNumPositionKeys; ++k) {
+      const aiVectorKey& key = a->mPositionKeys[k];
+      position.keys.push_back(
+          {Frame(key.mTime, ticksPerSecond), {}, {key.mValue.x, key.mValue.y, key.mValue.z}});
+    }
+    // 3DS rotation keys are relative to the previous key: angle and axis of the step.
+    aiQuaternion previous;
+    for (unsigned k = 0; k < a->mNumRotationKeys; ++k) {
+      const aiQuatKey& key = a->mRotationKeys[k];
+      aiQuaternion step = previous;
+      step.Conjugate();
+      step = step * key.mValue;
+      previous = key.mValue;
+      const double w = std::clamp(double(step.w), -1.0, 1.0);
+      const double angle = 2 * std::acos(w), s = std::sqrt(std::max(0.0, 1 - w * w));
+      const float axis[3] = {s > 1e-9 ? float(step.x / s) : 0.0f, s > 1e-9 ? float(step.y / s) : 0.0f,
+                             s > 1e-9 ? float(step.z / s) : 1.0f};
+      rotation.keys.push_back(
+          {Frame(key.mTime, ticksPerSecond), {}, {float(angle), axis[0], axis[1], axis[2]}});
+    }
+    for (unsigned k = 0; k < a->mNumScalingKeys; ++k) {
+      const aiVectorKey& key = a->mScalingKeys[k];
+      scale.keys.push_back(
+          {Frame(key.mTime, ticksPerSecond), {}, {key.mValue.x, key.mValue.y, key.mValue.z}});
+    }
+    for (MeshTrack* t : {&position, &rotation, &scale})
+      if (!t->keys.empty()) node.tracks.push_back(*t);
+  }
+
+  aiMatrix4x4 GlobalOf(const std::string& name) {
+    aiMatrix4x4 m;
+    for (const aiNode* n = scene->mRootNode->FindNode(name.c_str()); n; n = n->mParent)
+      m = n->mTransformation * m;
+    return m;
+  }
+};
+
+}  // namespace
+
+MeshFile ImportWithAssimp(const std::string& path) {
+  Assimp::Importer importer;
+  const aiScene* scene = importer.ReadFile(
+      path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType);
+  if (!scene || !scene->mRootNode) throw ConvertError(importer.GetErrorString());
+  Importer in;
+  in.scene = scene;
+  if (scene->mNumAnimations > 0) {
+    const aiAnimation* animation = scene->mAnimations[0];
+    in.ticksPerSecond = animation->mTicksPerSecond;
+    for (unsigned c = 0; c < animation->mNumChannels; ++c)
+      in.channels[animation->mChannels[c]->mNodeName.C_Str()] = animation->mChannels[c];
+    in.file.segment = std::array<int32_t, 2>{0, Frame(animation->mDuration, in.ticksPerSecond)};
+  }
+  in.Node(scene->mRootNode, aiMatrix4x4(), -1);
+  for (unsigned i = 0; i < scene->mNumCameras; ++i) {
+    const aiCamera* c = scene->mCameras[i];
+    const aiMatrix4x4 m = in.GlobalOf(c->mName.C_Str());
+    const aiVector3D position = m * c->mPosition, target = m * (c->mPosition + c->mLookAt);
+    MeshCamera camera;
+    camera.name = c->mName.C_Str();
+    camera.position[0] = position.x, camera.position[1] = position.y, camera.position[2] = position.z;
+    camera.target[0] = target.x, camera.target[1] = target.y, camera.target[2] = target.z;
+    // Focal length of a 36 mm wide frame with this horizontal field of view.
+    camera.lens = c->mHorizontalFOV > 0 ? float(18.0 / std::tan(c->mHorizontalFOV / 2)) : 35.0f;
+    in.file.cameras.push_back(camera);
+  }
+  for (unsigned i = 0; i < scene->mNumLights; ++i) {
+    const aiLight* l = scene->mLights[i];
+    if (l->mType != aiLightSource_POINT) continue;  // the engine's lights are all omni lights
+    const aiVector3D position = in.GlobalOf(l->mName.C_Str()) * l->mPosition;
+    MeshLight light;
+    light.name = l->mName.C_Str();
+    light.position[0] = position.x, light.position[1] = position.y, light.position[2] = position.z;
+    const float peak = std::max({l->mColorDiffuse.r, l->mColorDiffuse.g, l->mColorDiffuse.b, 1.0f});
+    light.color =
+        std::array<float, 3>{l->mColorDiffuse.r / peak, l->mColorDiffuse.g / peak, l->mColorDiffuse.b / peak};
+    in.file.lights.push_back(light);
+  }
+  if (in.file.objects.empty() && in.file.cameras.empty() && in.file.lights.empty())
+    throw ConvertError("nothing to convert: no triangle meshes, cameras or point lights");
+  return in.file;
+}
+
+MeshFile Primitive(const std::string& shape) {
+  MeshFile file;
+  if (shape == "cube") {
+    MeshObject cube;
+    cube.name = "CUBE";
+    const int axes[6][3] = {{0, 1, 2}, {0, 1, 2}, {1, 2, 0}, {1, 2, 0}, {2, 0, 1}, {2, 0, 1}};
+    for (int s = 0; s < 6; ++s) {
+      const float sign = (s % 2) ? -1.0f : 1.0f;
+      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+      const uint16_t base = uint16_t(cube.vertices.size() / 3);
+      for (const auto& c : corners) {
+        float v[3];
+        v[axes[s][2]] = sign;
+        v[axes[s][0]] = c[0] * sign;
+        v[axes[s][1]] = c[1];
+        cube.vertices.insert(cube.vertices.end(), {v[0], v[1], v[2]});
+        cube.texCoords.insert(cube.texCoords.end(), {(c[0] + 1) / 2, (c[1] + 1) / 2});
+      }
+      cube.faces.insert(cube.faces.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base,
+                                           uint16_t(base + 2), uint16_t(base + 3)});
+    }
+    file.objects.push_back(cube);
+  } else if (shape == "sphere") {
+    file.objects.push_back(Shape("SPHERE", 8, 16, [](double u, double v, float p[3]) {
+      const double a = u * 2 * kPi, b = v * kPi;
+      p[0] = float(std::sin(b) * std::cos(a)), p[1] = float(std::sin(b) * std::sin(a)),
+      p[2] = float(std::cos(b));
+    }));
+  } else if (shape == "torus") {
+    file.objects.push_back(Shape("TORUS", 8, 16, [](double u, double v, float p[3]) {
+      const double a = u * 2 * kPi, b = v * 2 * kPi, r = 1 + 0.35 * std::cos(b);
+      p[0] = float(r * std::cos(a)), p[1] = float(r * std::sin(a)), p[2] = float(0.35 * std::sin(b));
+    }));
+  } else if (shape == "plane") {
+    file.objects.push_back(Shape("PLANE", 1, 1, [](double u, double v, float p[3]) {
+      p[0] = float(u * 2 - 1), p[1] = float(v * 2 - 1), p[2] = 0;
+    }));
+  } else {
+    throw ConvertError("unknown primitive " + shape + " (cube, sphere, torus or plane)");
+  }
+  file.objects[0].matrix = std::array<float, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  return file;
+}
+
+void AddTracks(MeshFile& file, const nlohmann::json& tracks) {
+  for (const nlohmann::json& entry : tracks.at("nodes")) {
+    const std::string name = entry.at("name").get<std::string>();
+    MeshNode* node = nullptr;
+    for (MeshNode& n : file.nodes)
+      if (n.name == name) node = &n;
+    if (!node) {
+      file.nodes.push_back({0xB002, name, 0xFFFF, "", {}, {}});
+      node = &file.nodes.back();
+    }
+    const std::pair<const char*, uint16_t> kinds[] = {
+        {"position", 0xB020}, {"rotation", 0xB021}, {"scale", 0xB022}};
+    for (const auto& [kind, id] : kinds) {
+      if (!entry.contains(kind)) continue;
+      MeshTrack track{id, {}};
+      const size_t values = id == 0xB021 ? 4 : 3;
+      for (const nlohmann::json& k : entry.at(kind)) {
+        if (k.size() < values + 1)
+          throw ConvertError(std::string(kind) + " keys need a frame and " + std::to_string(values) +
+                             " values");
+        MeshKey key;
+        key.frame = k.at(0).get<int32_t>();
+        for (size_t i = 0; i < values; ++i) key.value[i] = k.at(i + 1).get<float>();
+        if (id != 0xB021 && k.size() > values + 1) key.tension = k.at(values + 1).get<float>();
+        track.keys.push_back(key);
+      }
+      std::erase_if(node->tracks, [&](const MeshTrack& t) { return t.id == id; });
+      node->tracks.push_back(track);
+    }
+  }
+}
+
+}  // namespace glozmu::mesh
