@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "core/file_bytes.h"
-#include "core/numbers.h"
 #include "hwl/png_io.h"
 #include "image/texture_layers.h"
 #include "image/texture_program.h"
 #include "program_text.h"
+#include "tool_command_line.h"
 
 namespace {
 
 using namespace glozmu;
+using cli::ToolArguments;
 
 constexpr const char* kUsage =
     "usage: glozmu-tex render [--raw] PROGRAM.TEX SIZE OUT\n"
@@ -30,31 +31,19 @@ constexpr const char* kUsage =
     "\n"
     "Run glozmu-tex build --help for the text form and the operations.\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "glozmu-tex: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "glozmu-tex: %s\n", message.c_str());
-  return 1;
-}
-
-bool WantsHelp(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "-h" || a == "--help") return true;
-  return false;
-}
-
-// The text form and every operation with its arguments.
-void PrintProgramHelp() {
-  std::printf("%s\nOperations (number, name, arguments p0, p1, ...):\n", kProgramTextFormat);
+// The text form and every operation with its arguments, after the command's usage line.
+std::string ProgramHelp(const char* usageLine) {
+  std::string help = std::string(usageLine) + "\n" + kProgramTextFormat +
+                     "\nOperations (number, name, arguments p0, p1, ...):\n";
   for (const TextureOperationInfo& op : TextureOperations()) {
-    std::printf("  %2d %-18s", op.opcode, op.name);
+    char line[64];
+    std::snprintf(line, sizeof line, "  %2d %-18s", op.opcode, op.name);
+    help += line;
     for (const char* name : op.arguments)
-      if (name != nullptr) std::printf(" %s", name);
-    std::printf("\n");
+      if (name != nullptr) help += std::string(" ") + name;
+    help += "\n";
   }
+  return help;
 }
 
 bool ReadProgram(const std::string& path, TextureProgram& program, std::string& error) {
@@ -70,69 +59,67 @@ bool ReadProgram(const std::string& path, TextureProgram& program, std::string& 
   return true;
 }
 
-int Render(const std::vector<std::string>& args) {
-  if (WantsHelp(args)) return std::fputs(kUsage, stdout), 0;
-  bool raw = false;
-  std::vector<std::string> rest;
-  for (const std::string& a : args) {
-    if (a == "--raw")
-      raw = true;
-    else
-      rest.push_back(a);
-  }
-  if (rest.size() != 3) return Usage("render takes PROGRAM.TEX SIZE OUT");
+int Render(const ToolArguments& arguments) {
+  const bool raw = cli::HasOption(arguments, "--raw");
+  const std::vector<std::string>& rest = arguments.positional;
   int32_t size = 0;
-  if (!TryParseInteger(rest[1], size) || size < 1 || size > kLargestLayerSide || (size & (size - 1)) != 0)
-    return Usage("\"" + rest[1] + "\" is not a power of two from 1 to 4096");
+  if (!cli::ParseStrictInteger(rest[1], 1, kLargestLayerSide, size) || (size & (size - 1)) != 0) {
+    cli::Warn(arguments, "\"" + rest[1] + "\" is not a power of two from 1 to 4096");
+    return cli::kExitUsage;
+  }
   TextureProgram program;
   std::string error;
-  if (!ReadProgram(rest[0], program, error)) return Fail(error);
+  if (!ReadProgram(rest[0], program, error)) return cli::Fail(arguments, error);
   CreateTextureLayers(size, size);
   RunTextureProgram(program);
   const std::vector<uint8_t>& picture = gTextureGenerator.layers.layer[kOutputLayer];
   if (raw) {
     if (!WriteFileBytes(rest[2], {reinterpret_cast<const char*>(picture.data()), picture.size()}))
-      return Fail("cannot write " + rest[2]);
-    return 0;
+      return cli::Fail(arguments, "cannot write " + rest[2]);
+    return cli::kExitSuccess;
   }
   PngPicture png{size, size, true, picture};
-  if (!WritePng(rest[2], png, error)) return Fail(rest[2] + ": " + error);
-  return 0;
+  if (!WritePng(rest[2], png, error)) return cli::Fail(arguments, rest[2] + ": " + error);
+  return cli::kExitSuccess;
 }
 
-int Build(const std::vector<std::string>& args) {
-  if (WantsHelp(args)) return PrintProgramHelp(), 0;
-  if (args.size() != 2) return Usage("build takes PROGRAM.txt OUT.TEX");
+int Build(const ToolArguments& arguments) {
+  const std::vector<std::string>& args = arguments.positional;
   std::string text, error;
-  if (!ReadFileBytes(args[0], text)) return Fail("cannot read " + args[0]);
+  if (!ReadFileBytes(args[0], text)) return cli::Fail(arguments, "cannot read " + args[0]);
   TextureProgram program;
-  if (!ParseProgramText(text, program, error)) return Fail(args[0] + ":" + error);
+  if (!ParseProgramText(text, program, error)) return cli::Fail(arguments, args[0] + ":" + error);
   const std::vector<uint8_t> bytes = TextureProgramBytes(program);
   if (!WriteFileBytes(args[1], {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
-    return Fail("cannot write " + args[1]);
-  return 0;
+    return cli::Fail(arguments, "cannot write " + args[1]);
+  return cli::kExitSuccess;
 }
 
-int Dump(const std::vector<std::string>& args) {
-  if (WantsHelp(args)) return PrintProgramHelp(), 0;
-  if (args.size() != 1) return Usage("dump takes PROGRAM.TEX");
+int Dump(const ToolArguments& arguments) {
   TextureProgram program;
   std::string error;
-  if (!ReadProgram(args[0], program, error)) return Fail(error);
+  if (!ReadProgram(arguments.positional[0], program, error)) return cli::Fail(arguments, error);
   std::fputs(ProgramText(program).c_str(), stdout);
-  return 0;
+  return cli::kExitSuccess;
 }
+
+constexpr const char* kRenderHelp =
+    "usage: glozmu-tex render [--raw] PROGRAM.TEX SIZE OUT\n"
+    "Runs the program on SIZE x SIZE layers (a power of two from 1 to 4096) as a fresh player would\n"
+    "and writes layer 4: a PNG, or with --raw its bytes, red, green, blue per pixel, row 0 first.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage("a command is needed");
-  const std::string command = argv[1];
-  if (command == "-h" || command == "--help") return std::fputs(kUsage, stdout), 0;
-  if (command == "--version") return std::printf("glozmu-tex %s\n", GLOZMU_VERSION), 0;
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "render") return Render(args);
-  if (command == "build") return Build(args);
-  if (command == "dump") return Dump(args);
-  return Usage("unknown command " + command);
+  const std::string buildHelp = ProgramHelp(
+      "usage: glozmu-tex build PROGRAM.txt OUT.TEX\nCompiles a program's text form into the 22,020-byte .TEX "
+      "format.");
+  const std::string dumpHelp = ProgramHelp(
+      "usage: glozmu-tex dump PROGRAM.TEX\nPrints a .TEX program as text; build gives back the same bytes.");
+  const cli::ToolSpec tool{"glozmu-tex",
+                           kUsage,
+                           {{"render", kRenderHelp, 3, 3, {{"--raw"}}, Render},
+                            {"build", buildHelp, 2, 2, {}, Build},
+                            {"dump", dumpHelp, 1, 1, {}, Dump}}};
+  return cli::RunTool(tool, argc, argv);
 }
