@@ -1,6 +1,5 @@
 // glozmu-mesh: shows 3DS files as the player loads them and writes 3DS files from modern formats.
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -9,10 +8,11 @@
 #include "core/short_string.h"
 #include "scene/load_3ds.h"
 #include "scene_json.h"
+#include "tool_command_line.h"
 
 namespace {
 
-const char kHelp[] = R"(Usage: glozmu-mesh dump FILE.3DS
+const char kHelp[] = R"(usage: glozmu-mesh dump FILE.3DS
        glozmu-mesh convert [--tracks TRACKS.json] IN OUT.3DS
        glozmu-mesh convert [--tracks TRACKS.json] --primitive cube|sphere|torus|plane OUT.3DS
 
@@ -33,72 +33,65 @@ convert  writes a 3DS file the player loads from any mesh format assimp imports 
                        "rotation": [[0, 0, 0, 0, 1], [60, 1.57, 0, 0, 1]]}]}  frame, angle, axis
 )";
 
-int Usage() {
-  std::fputs("glozmu-mesh: bad arguments; see glozmu-mesh --help\n", stderr);
-  return 2;
-}
+using glozmu::cli::ToolArguments;
 
-int Dump(const char* path) {
+int Dump(const ToolArguments& arguments) {
+  const std::string& path = arguments.positional[0];
   std::string bytes;
-  if (!glozmu::ReadFileBytes(path, bytes)) {
-    std::fprintf(stderr, "glozmu-mesh: cannot read %s\n", path);
-    return 1;
-  }
+  if (!glozmu::ReadFileBytes(path, bytes)) return glozmu::cli::Fail(arguments, "cannot read " + path);
   glozmu::Scene scene;
   scene.name = glozmu::ShortString(path);
   glozmu::Read3ds({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, scene);
   std::cout << glozmu::mesh::SceneToJson(scene).dump(2) << "\n";
-  return 0;
+  return glozmu::cli::kExitSuccess;
 }
 
-int Convert(int argc, char** argv) {
-  std::string tracksPath, primitive;
-  std::vector<std::string> paths;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if ((arg == "--tracks" || arg == "--primitive") && i + 1 < argc)
-      (arg == "--tracks" ? tracksPath : primitive) = argv[++i];
-    else if (arg.rfind("--", 0) == 0)
-      return Usage();
-    else
-      paths.push_back(arg);
+// The text of an option given, or empty.
+std::string TextOption(const ToolArguments& arguments, std::string_view name) {
+  std::string text;
+  for (const glozmu::cli::OptionValue& option : arguments.options)
+    if (option.name == name) text = option.text;
+  return text;
+}
+
+int Convert(const ToolArguments& arguments) {
+  const std::string tracksPath = TextOption(arguments, "--tracks");
+  const std::string primitive = TextOption(arguments, "--primitive");
+  const std::vector<std::string>& paths = arguments.positional;
+  if (paths.size() != (primitive.empty() ? 2u : 1u)) {
+    glozmu::cli::Warn(arguments,
+                      primitive.empty() ? "convert takes IN OUT.3DS" : "--primitive takes only OUT.3DS");
+    return glozmu::cli::kExitUsage;
   }
-  if (paths.size() != (primitive.empty() ? 2u : 1u)) return Usage();
   try {
     glozmu::mesh::MeshFile file =
         primitive.empty() ? glozmu::mesh::ImportWithAssimp(paths[0]) : glozmu::mesh::Primitive(primitive);
     if (!tracksPath.empty()) {
       std::string text;
-      if (!glozmu::ReadFileBytes(tracksPath, text)) {
-        std::fprintf(stderr, "glozmu-mesh: cannot read %s\n", tracksPath.c_str());
-        return 1;
-      }
+      if (!glozmu::ReadFileBytes(tracksPath, text))
+        return glozmu::cli::Fail(arguments, "cannot read " + tracksPath);
       glozmu::mesh::AddTracks(file, nlohmann::json::parse(text));
     }
-    if (!glozmu::WriteFileBytes(paths.back(), glozmu::mesh::Write3ds(file))) {
-      std::fprintf(stderr, "glozmu-mesh: cannot write %s\n", paths.back().c_str());
-      return 1;
-    }
+    if (!glozmu::WriteFileBytes(paths.back(), glozmu::mesh::Write3ds(file)))
+      return glozmu::cli::Fail(arguments, "cannot write " + paths.back());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "glozmu-mesh: %s: %s\n", (primitive.empty() ? paths[0] : primitive).c_str(),
-                 e.what());
-    return 1;
+    return glozmu::cli::Fail(arguments, (primitive.empty() ? paths[0] : primitive) + ": " + e.what());
   }
-  return 0;
+  return glozmu::cli::kExitSuccess;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("glozmu-mesh 0.1.0");
-    return 0;
-  }
-  if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
-  if (argc >= 3 && std::strcmp(argv[1], "convert") == 0) return Convert(argc, argv);
-  return Usage();
+  using glozmu::cli::OptionKind;
+  const glozmu::cli::ToolSpec tool{"glozmu-mesh",
+                                   kHelp,
+                                   {{"dump", kHelp, 1, 1, {}, Dump},
+                                    {"convert",
+                                     kHelp,
+                                     1,
+                                     2,
+                                     {{"--tracks", OptionKind::kText}, {"--primitive", OptionKind::kText}},
+                                     Convert}}};
+  return glozmu::cli::RunTool(tool, argc, argv);
 }
