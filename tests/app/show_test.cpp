@@ -1,12 +1,14 @@
-// The GL fixture show (tests/fixtures/gl-show) played by the real player: the project is built from
-// its JSON description by glozmu-sqp and the soundtrack is a real MP3, both made here. Frames come
-// from --capture as raw RGB, top row first.
+// The fixture shows (tests/fixtures/gl-show, tests/fixtures/sprite-show) played by the real player:
+// each project is built from its JSON description by glozmu-sqp and the soundtrack is a real MP3,
+// both made here. Frames come from --capture as raw RGB, top row first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "support/child_process.h"
 #include "support/music_fixture.h"
@@ -18,7 +20,7 @@ namespace {
 
 const std::string kPlayer = std::string(GLOZMU_BINARY_DIR) + "/glozmu";
 const std::string kProjectTool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp";
-const std::filesystem::path kFixture = std::filesystem::path(GLOZMU_SOURCE_DIR) / "tests/fixtures/gl-show";
+const std::filesystem::path kFixtures = std::filesystem::path(GLOZMU_SOURCE_DIR) / "tests/fixtures";
 
 struct Rgb {
   int r, g, b;
@@ -45,13 +47,14 @@ struct Frames {
          << got.b << " want " << want.r << "," << want.g << "," << want.b;
 }
 
-class GlShowTest : public ::testing::Test {
+class ShowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    GLOZMU_REQUIRE_DISPLAY();
+  // The fixture's script and project, built here.
+  void Build(const std::string& name) {
+    const std::filesystem::path fixture = kFixtures / name;
     std::filesystem::create_directories(show_.path() / "scr");
-    std::filesystem::copy_file(kFixture / "scr/script_quince.ini", show_.path() / "scr/script_quince.ini");
-    ASSERT_EQ(testing::RunCommand(kProjectTool + " build " + (kFixture / "show.json").string() + " " +
+    std::filesystem::copy_file(fixture / "scr/script_quince.ini", show_.path() / "scr/script_quince.ini");
+    ASSERT_EQ(testing::RunCommand(kProjectTool + " build " + (fixture / "show.json").string() + " " +
                                   (show_.path() / "scr/script.sqp").string()),
               0);
     // Three seconds of show, a little more of music.
@@ -82,6 +85,22 @@ class GlShowTest : public ::testing::Test {
 
   testing::TempDir show_;
   testing::TempDir scratch_;
+};
+
+class GlShowTest : public ShowTest {
+ protected:
+  void SetUp() override {
+    GLOZMU_REQUIRE_DISPLAY();
+    Build("gl-show");
+  }
+};
+
+class SpriteShowTest : public ShowTest {
+ protected:
+  void SetUp() override {
+    GLOZMU_REQUIRE_DISPLAY();
+    Build("sprite-show");
+  }
 };
 
 constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0},
@@ -173,6 +192,44 @@ TEST_F(GlShowTest, PlaysInRealTimeToTheEnd) {
   // Every frame of the show from 1 to 180 came, drawn or skipped; none twice.
   EXPECT_EQ(drawn + skipped, 180) << err;
   EXPECT_GT(drawn, 100) << err;
+}
+
+TEST_F(SpriteShowTest, SpriteFollowsItsKeyCurveOverTheWarpedPlane) {
+  // 200 x 150: the 1.3333 x 1 space covers the window (150 pixels a unit); the letterbox shows
+  // rows 30..119 of it.
+  const Frames frames = Capture(200, 150, 1, 60);
+  ASSERT_EQ(frames.bytes.size(), size_t(60) * 200 * 150 * 3);
+  // The box's X runs linearly from 0.2 at local frame 0 to 0.8 at frame 61 and the clip scales
+  // it by 1.3333, so its centre is at X * 200 pixels; it is 0.2 (30 pixels) square around y = 0.62.
+  for (const int frame : {10, 50}) {
+    const double centre = (0.2 + 0.6 * frame / 61.0) * 200;
+    int left = -1, right = -1, bottom = -1, top = -1;
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const Rgb pixel = frames.At(frame, x, y);
+        if (pixel.r < 250 || pixel.g < 250 || pixel.b < 250) continue;
+        if (left < 0 || x < left) left = x;
+        if (bottom < 0) bottom = y;
+        right = std::max(right, x);
+        top = y;
+      }
+    ASSERT_GE(left, 0) << "frame " << frame;
+    EXPECT_NEAR((left + right + 1) / 2.0, centre, 1.0) << "frame " << frame;
+    EXPECT_NEAR(right - left + 1, 30, 1) << "frame " << frame;
+    EXPECT_NEAR((bottom + top + 1) / 2.0, 93, 1.0) << "frame " << frame;
+    EXPECT_NEAR(top - bottom + 1, 30, 1) << "frame " << frame;
+  }
+  // The plane fills the lower half of the space through its canvas texture and is warped once a
+  // frame; each warp of this uniform plane takes 2 off its blue.
+  for (const int frame : {10, 50})
+    for (const auto& [x, y] : {std::pair{100, 52}, {20, 31}, {180, 66}}) {
+      const Rgb pixel = frames.At(frame, x, y);
+      EXPECT_TRUE(pixel.r == 0 && pixel.g == 0 && pixel.b == 255 - 2 * frame)
+          << "frame " << frame << " at (" << x << ", " << y << "): " << pixel.r << "," << pixel.g << ","
+          << pixel.b;
+    }
+  EXPECT_TRUE(Near(frames.At(50, 100, 76), kBlack, 50, 100, 76));
+  EXPECT_TRUE(Near(frames.At(50, 100, 115), kBlack, 50, 100, 115));
 }
 
 }  // namespace
