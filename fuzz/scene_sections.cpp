@@ -1,7 +1,7 @@
 // The scene sections of the script over arbitrary text, with a small 3DS file (CUBE.3DS, objects
 // CUBE and LAMP lights) in the data directory. No display: lines that create textures or ask for
-// the window size (TOON, TEXTUREMAP) are left out. Bad numbers raise the conversion error, which
-// is the parser's answer, not a fault.
+// the window size (TOON, TEXTUREMAP, the LODTERRAIN section) are left out. Bad numbers raise the conversion
+// error, which is the parser's answer, not a fault.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string upper(reinterpret_cast<const char*>(data), size);
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return char(std::toupper(c)); });
-  if (upper.find("TOON") != std::string::npos || upper.find("TEXTUREMAP") != std::string::npos) return 0;
+  for (const char* word : {"TOON", "TEXTUREMAP", "LODTERRAIN"})
+    if (upper.find(word) != std::string::npos) return 0;
   ResetSceneTable();
   MemoryFile file;
   if (!OpenMemoryFileBytes({data, size}, file)) std::abort();

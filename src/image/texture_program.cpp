@@ -180,26 +180,30 @@ std::vector<uint8_t> TextureProgramBytes(const TextureProgram& program) {
   return bytes;
 }
 
+void RunTextureProgramFile(std::string_view name) {
+  MemoryFile file;
+  if (!OpenMemoryFile(name, file)) return;
+  const std::span<const uint8_t> bytes = MemoryFileBytes(file);
+  const bool whole = ReadTextureProgram(bytes, gTextureGenerator.program);
+  CloseMemoryFile(file);
+  if (whole)
+    RunTextureProgram(gTextureGenerator.program);
+  else
+    std::fprintf(stderr, "glozmu: texture program %.*s: %s; nothing is drawn\n", int(name.size()),
+                 name.data(),
+                 bytes.empty() ? "missing or empty file" : "the file is shorter than 22,020 bytes");
+}
+
 std::vector<uint8_t> RenderTextureProgram(std::string_view name, int32_t size) {
-  const auto warn = [&](const char* what) {
-    std::fprintf(stderr, "glozmu: texture program %.*s: %s; using a black picture\n", int(name.size()),
-                 name.data(), what);
-  };
   if (!CreateTextureLayers(size, size)) {
-    warn("the size is not a power of two from 1 to 4096");
+    std::fprintf(stderr,
+                 "glozmu: texture program %.*s: the size is not a power of two from 1 to 4096; using a black "
+                 "picture\n",
+                 int(name.size()), name.data());
     const size_t side = size_t(std::max(size, 0));
     return std::vector<uint8_t>(side * side * 3, 0);
   }
-  MemoryFile file;
-  if (OpenMemoryFile(name, file)) {
-    const std::span<const uint8_t> bytes = MemoryFileBytes(file);
-    const bool whole = ReadTextureProgram(bytes, gTextureGenerator.program);
-    CloseMemoryFile(file);
-    if (whole)
-      RunTextureProgram(gTextureGenerator.program);
-    else
-      warn(bytes.empty() ? "missing or empty file" : "the file is shorter than 22,020 bytes");
-  }
+  RunTextureProgramFile(name);
   std::vector<uint8_t> picture = gTextureGenerator.layers.layer[kOutputLayer];
   ReleaseTextureLayers();
   return picture;

@@ -39,6 +39,9 @@ void RunTextureProgram(const TextureProgram& program);
 bool ReadTextureProgram(std::span<const uint8_t> bytes, TextureProgram& program);
 std::vector<uint8_t> TextureProgramBytes(const TextureProgram& program);
 
+// Runs the program file `name` (read as a memory file) on the layers as they are; a missing file
+// or one shorter than a program runs nothing and warns naming the file.
+void RunTextureProgramFile(std::string_view name);
 // A material's texture: runs the program file `name` (read as a memory file) on size x size
 // layers in the generator's state and returns layer 4, released afterwards. A size the layers
 // refuse or a file shorter than a program gives a black picture and a warning naming the file.

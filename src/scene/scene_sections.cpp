@@ -40,11 +40,6 @@ float F(const std::string& text) { return float(ParseFloat(text)); }
 int32_t I(const std::string& text) { return ParseInteger(text); }
 Vec3 V(const Values& v, size_t first) { return Vec3{F(v[first]), F(v[first + 1]), F(v[first + 2])}; }
 
-void SetEnvMode(int32_t& mode, const std::string& word) {
-  if (word == "MODULATE") mode = kEnvModulate;
-  if (word == "REPLACE") mode = kEnvReplace;
-}
-
 void SetBlendSource(int32_t& factor, const std::string& word) {
   if (word == "SRCA") factor = kBlendSrcAlpha;
   if (word == "DSTC") factor = kBlendDstColor;
@@ -161,7 +156,7 @@ void ObjectKey(SceneObject& o, const std::string& key, const Values& v, const Pa
     if (n == 1)
       o.textureEnvMode = kEnvModulate;
     else
-      SetEnvMode(o.textureEnvMode, v[1]);
+      SetTextureEnvMode(o.textureEnvMode, v[1]);
     if (n >= 4) ScaleToScreenTexture(o, F(v[2]), F(v[3]));
   } else if (key == "TEXTUREMAP") {
     o.textureMap = 0;
@@ -172,7 +167,7 @@ void ObjectKey(SceneObject& o, const std::string& key, const Values& v, const Pa
     if (n == 2)
       o.refractTextureEnvMode = kEnvReplace;
     else
-      SetEnvMode(o.refractTextureEnvMode, v[2]);
+      SetTextureEnvMode(o.refractTextureEnvMode, v[2]);
   } else if (key == "FURMAP" && n >= 8) {
     o.fur = 1;
     o.furLayers = int32_t(RoundHalfEven(double(F(v[1]))));
@@ -184,14 +179,14 @@ void ObjectKey(SceneObject& o, const std::string& key, const Values& v, const Pa
     if (n < 9)
       o.furTextureEnvMode = kEnvModulate;
     else
-      SetEnvMode(o.furTextureEnvMode, v[8]);
+      SetTextureEnvMode(o.furTextureEnvMode, v[8]);
   } else if (key == "GLOSSMAP" && n >= 1) {
     o.glossMap = 1;
     SetMaterialTexture(o.glossTexture, v[0]);
     if (n == 1)
       o.glossTextureEnvMode = kEnvModulate;
     else
-      SetEnvMode(o.glossTextureEnvMode, v[1]);
+      SetTextureEnvMode(o.glossTextureEnvMode, v[1]);
   } else if (key == "BUMPMAP" && n >= 2) {
     o.bumpMap = 1;
     o.toon = 0;
@@ -278,9 +273,7 @@ void AddParticleSystems(Scene& scene, const Values& v) {
     CreateParticleSystem(system, s);
     if (F(v[20]) != 0) ComputeParticleBounds(system);
     system.invertGrowth = F(v[21]) != 0;
-    // The last material when none has the name.
-    int32_t index = FindMaterial(v[1]);
-    if (index < 0) index = int32_t(gMaterials.entries.size()) - 1;
+    const int32_t index = MaterialOrLast(v[1]);
     if (index >= 0) system.texture = int32_t(gMaterials.entries[size_t(index)].texture);
     system.textureEnvMode = kEnvModulate;
     system.name = name;
@@ -369,12 +362,27 @@ void DataLine(Parser& p, const std::string& line) {
       SceneObject& o = scene.objects[size_t(i)];
       if (NameContains(UpperCaseAscii(std::string_view(o.name)), p.namePattern)) ObjectKey(o, key, values, p);
     }
+  } else if (p.section == "LODTERRAIN") {
+    if (key == "PARAM" && values.size() >= size_t(kTerrainParamValues)) {
+      AddLodTerrain(values, p.scriptName, p.line);
+      p.sceneOpen = true;
+    }
   } else if (p.section == "LIGHTS" && !gSceneTable.scenes.empty()) {
     LightKey(gSceneTable.scenes.back(), key, values, p);
   }
 }
 
 }  // namespace
+
+int32_t MaterialOrLast(const std::string& name) {
+  const int32_t index = FindMaterial(name);
+  return index >= 0 ? index : int32_t(gMaterials.entries.size()) - 1;
+}
+
+void SetTextureEnvMode(int32_t& mode, const std::string& word) {
+  if (word == "MODULATE") mode = kEnvModulate;
+  if (word == "REPLACE") mode = kEnvReplace;
+}
 
 void MorphScene(Scene& scene, const Vec3& scale, int32_t n) {
   if (scene.objectCount < 2) return;

@@ -1,5 +1,6 @@
 // The scene sections of the script: 3DS (one scene each, with its scene-wide settings and
-// particle systems), OBJS (settings of the current scene's objects), LIGHTS (of its lights).
+// particle systems), LODTERRAIN (one generated terrain and its scene per PARAM line), OBJS
+// (settings of the current scene's objects), LIGHTS (of its lights).
 // Each scene is finished (edge lists, tangents) when the next scene starts and at the end.
 #pragma once
 
@@ -13,7 +14,9 @@
 
 namespace glozmu {
 
-constexpr int32_t kSceneLineValues = 22;  // values a script line may carry; more are cut with a warning
+constexpr int32_t kSceneLineValues = 22;
+constexpr int32_t kTerrainParamValues = 14;  // fewer and a LODTERRAIN PARAM line is ignored  // values a
+                                             // script line may carry; more are cut with a warning
 
 // Reads every scene section of the script (normally scr\script_quince.ini) into the scene table.
 // Bad numbers raise ConversionError with the script's name and line attached.
@@ -25,6 +28,15 @@ void ReadSceneSections(MemoryFile& file, std::string_view scriptName);
 void MorphScene(Scene& scene, const Vec3& scale, int32_t n);
 // Appends a terrain object with the mesh defaults and no arrays; returns its index.
 int32_t AddTerrainObject(Scene& scene, const std::string& name);
+// A LODTERRAIN PARAM line (at least kTerrainParamValues values): appends a LodTerrain with its
+// height, error and object maps, a scene holding the decoration objects of its 3DS file (if any)
+// and the terrain object, and, for a generated texture, a material named after the terrain.
+// Grid sides that are no power of two from 2 to 4096 are clamped with a warning naming the line.
+void AddLodTerrain(const std::vector<std::string>& values, std::string_view scriptName, int line);
+// The first material with that name, else the last material of the table (-1 when it is empty).
+int32_t MaterialOrLast(const std::string& name);
+// MODULATE and REPLACE set the mode; other words keep it.
+void SetTextureEnvMode(int32_t& mode, const std::string& word);
 // The build step of a scene: box culling, edge lists, tangents.
 void FinishScene(Scene& scene);
 
