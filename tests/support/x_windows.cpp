@@ -8,6 +8,19 @@
 #include "support/child_process.h"
 
 namespace glozmu::testing {
+namespace {
+
+// Windows come and go while a test walks the tree (the player starting, a launcher closing): a
+// request about a window that has just gone must not end the test program, as Xlib's default
+// handler would.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+Display* OpenDisplay(const char* name) {
+  XSetErrorHandler(IgnoreXError);
+  return XOpenDisplay(name);
+}
+
+}  // namespace
 
 Window FindWindowNamed(Display* display, Window window, const char* title) {
   char* name = nullptr;
@@ -27,7 +40,7 @@ Window FindWindowNamed(Display* display, Window window, const char* title) {
 }
 
 bool WaitForWindow(const char* display, const char* title, std::chrono::milliseconds deadline) {
-  Display* connection = XOpenDisplay(display);
+  Display* connection = OpenDisplay(display);
   if (connection == nullptr) return false;
   const bool found = WaitUntil(
       [&] { return FindWindowNamed(connection, DefaultRootWindow(connection), title) != 0; }, deadline);
@@ -36,7 +49,7 @@ bool WaitForWindow(const char* display, const char* title, std::chrono::millisec
 }
 
 void PressKey(const char* display, const char* title, KeySym key) {
-  Display* connection = XOpenDisplay(display);
+  Display* connection = OpenDisplay(display);
   ASSERT_NE(connection, nullptr);
   const Window window = FindWindowNamed(connection, DefaultRootWindow(connection), title);
   ASSERT_NE(window, 0u) << title;
@@ -54,7 +67,7 @@ void PressKey(const char* display, const char* title, KeySym key) {
 }
 
 void CloseWindow(const char* display, const char* title) {
-  Display* connection = XOpenDisplay(display);
+  Display* connection = OpenDisplay(display);
   ASSERT_NE(connection, nullptr);
   const Window window = FindWindowNamed(connection, DefaultRootWindow(connection), title);
   ASSERT_NE(window, 0u) << title;
@@ -71,7 +84,7 @@ void CloseWindow(const char* display, const char* title) {
 
 ScreenState ReadScreen(const std::string& name) {
   ScreenState state;
-  Display* dpy = XOpenDisplay(name.c_str());
+  Display* dpy = OpenDisplay(name.c_str());
   if (dpy == nullptr) return state;
   const int screen = DefaultScreen(dpy);
   state.width = DisplayWidth(dpy, screen);
