@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/band_smoothing.h"
 #include "app/capture.h"
 #include "app/frame_clock.h"
 #include "app/loading.h"
@@ -14,7 +15,6 @@
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/show_clock.h"
-#include "app/spectrum_smoothing.h"
 #include "core/exit_actions.h"
 #include "core/numbers.h"
 #include "core/rounding.h"

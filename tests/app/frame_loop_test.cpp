@@ -5,11 +5,11 @@
 
 #include <cstdio>
 
+#include "app/band_smoothing.h"
 #include "app/frame_clock.h"
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/show_clock.h"
-#include "app/spectrum_smoothing.h"
 #include "core/exit_actions.h"
 #include "image/gl_caps.h"
 #include "support/gl_fixture.h"

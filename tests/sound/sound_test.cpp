@@ -12,6 +12,7 @@
 
 #include "sound/sound.h"
 #include "sound/sound_spectrum.h"
+#include "support/child_process.h"
 #include "support/music_fixture.h"
 #include "support/temp_dir.h"
 
@@ -41,17 +42,6 @@ std::vector<float> DecodeAll(SoundStream* stream) {
 
 int PeakBand(const float* bands) { return int(std::max_element(bands, bands + kSpectrumBands) - bands); }
 float Loudest(const float* bands) { return *std::max_element(bands, bands + kSpectrumBands); }
-
-// Waits (briefly, polling) until `done` holds; false after `limit`.
-template <typename Done>
-bool WaitFor(Done done, std::chrono::milliseconds limit = std::chrono::seconds(3)) {
-  const auto end = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // Whether a thread of this process carries the mixing thread's name.
 bool MixingThreadRuns() {
@@ -206,14 +196,14 @@ TEST_F(Sound, ManualClockSpectrumComesFromTheSamplesAtThePosition) {
 TEST_F(Sound, SilentOutputKeepsTimeWithTheMonotonicClock) {
   ASSERT_TRUE(StartSoundSystem(SoundOutput::Silent));
   EXPECT_EQ(ActiveSoundOutput(), SoundOutput::Silent);
-  EXPECT_TRUE(WaitFor(MixingThreadRuns));
+  EXPECT_TRUE(testing::WaitUntil(MixingThreadRuns));
   SoundStream* stream = Keep(OpenMp3(EncodeMp3(SineWave(1000.0, 1.0, 6 * kRate))));
   ActivateSpectrum(true);
   const int channel = PlayStream(stream);
   ASSERT_GE(channel, 0);
   SetChannelPan(channel, kStereoPan);
   SetChannelVolume(channel, 255);
-  ASSERT_TRUE(WaitFor([&] { return StreamPositionMs(stream) > 0; }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return StreamPositionMs(stream) > 0; }));
   // Each read is bracketed by clock reads, so a preempted test cannot blame the stream.
   const auto ms = [](Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -243,18 +233,18 @@ TEST_F(Sound, SilentOutputKeepsTimeWithTheMonotonicClock) {
   EXPECT_LE(later, 5000 + ms(seeked, Clock::now()) + 1);
 
   // The end: the position stops at the length and the channel stops playing.
-  ASSERT_TRUE(WaitFor([&] { return !ChannelIsPlaying(channel); }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return !ChannelIsPlaying(channel); }));
   EXPECT_EQ(StreamPositionMs(stream), 6000);
-  EXPECT_TRUE(WaitFor([&] { return Loudest(SpectrumBands()) == 0.0f; }));
+  EXPECT_TRUE(testing::WaitUntil([&] { return Loudest(SpectrumBands()) == 0.0f; }));
   // Playing it again starts it over.
   EXPECT_EQ(PlayStream(stream), channel);
   EXPECT_EQ(StreamPositionMs(stream), 0);
   EXPECT_TRUE(ChannelIsPlaying(channel));
   // A seek past the end shows the end at once.
-  ASSERT_TRUE(WaitFor([&] { return StreamPositionMs(stream) > 0; }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return StreamPositionMs(stream) > 0; }));
   SeekStreamMs(stream, 9999);
   EXPECT_EQ(StreamPositionMs(stream), 6000);
-  EXPECT_TRUE(WaitFor([&] { return !ChannelIsPlaying(channel); }));
+  EXPECT_TRUE(testing::WaitUntil([&] { return !ChannelIsPlaying(channel); }));
   EXPECT_EQ(StreamPositionMs(stream), 6000);
 }
 
@@ -279,12 +269,12 @@ TEST_F(SoundOnSdlDummy, DefaultOutputPlaysAnMp3ThroughTheDevice) {
   SetChannelPan(channel, kStereoPan);
   SetChannelVolume(channel, 255);
   // Heard means mixed in the device's callback: the position moves and the spectrum shows the tone.
-  ASSERT_TRUE(WaitFor([&] { return StreamPositionMs(stream) > 300; }));
-  EXPECT_TRUE(WaitFor([&] { return PeakBand(SpectrumBands()) == kSineBand; }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return StreamPositionMs(stream) > 300; }));
+  EXPECT_TRUE(testing::WaitUntil([&] { return PeakBand(SpectrumBands()) == kSineBand; }));
   EXPECT_NEAR(SpectrumBands()[kSineBand], 1.0f, 0.15f);
   EXPECT_TRUE(MixingThreadRuns()) << "SDL's thread mixes, under the mixing thread's name";
   // Played to its end: the position stops at the length.
-  ASSERT_TRUE(WaitFor([&] { return !ChannelIsPlaying(channel); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(testing::WaitUntil([&] { return !ChannelIsPlaying(channel); }, std::chrono::seconds(10)));
   EXPECT_EQ(StreamPositionMs(stream), 2000);
 }
 
@@ -349,21 +339,21 @@ TEST_F(Sound, ModulePlaysAtItsMasterVolumeAndStops) {
     }
     return level;
   };
-  ASSERT_TRUE(WaitFor([] { return Loudest(SpectrumBands()) > 0.05f; }));
+  ASSERT_TRUE(testing::WaitUntil([] { return Loudest(SpectrumBands()) > 0.05f; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const float full = loudest();
   SetModuleVolume(module, 64);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_NEAR(loudest() / full, 64.0 / 255.0, 0.05);
   SetModuleVolume(module, 0);
-  EXPECT_TRUE(WaitFor([] { return Loudest(SpectrumBands()) == 0.0f; }));
+  EXPECT_TRUE(testing::WaitUntil([] { return Loudest(SpectrumBands()) == 0.0f; }));
   SetModuleVolume(module, 255);
-  EXPECT_TRUE(WaitFor([] { return Loudest(SpectrumBands()) > 0.05f; }));
+  EXPECT_TRUE(testing::WaitUntil([] { return Loudest(SpectrumBands()) > 0.05f; }));
   StopAllModules();
-  EXPECT_TRUE(WaitFor([] { return Loudest(SpectrumBands()) == 0.0f; }));
+  EXPECT_TRUE(testing::WaitUntil([] { return Loudest(SpectrumBands()) == 0.0f; }));
   PlayModule(module);
   FreeSoundModule(module);  // while it plays
-  EXPECT_TRUE(WaitFor([] { return Loudest(SpectrumBands()) == 0.0f; }));
+  EXPECT_TRUE(testing::WaitUntil([] { return Loudest(SpectrumBands()) == 0.0f; }));
 }
 
 TEST_F(Sound, BadInputFailsWithoutHarm) {

@@ -1,4 +1,4 @@
-#include "app/spectrum_smoothing.h"
+#include "app/band_smoothing.h"
 
 #include "timeline/smoothed_spectrum.h"
 
