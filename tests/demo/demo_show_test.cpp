@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -59,6 +60,26 @@ TEST_F(DemoShowTest, EveryPartDraws) {
     }
   }
   EXPECT_GE(pictures.size(), std::size(parts) * 2 - 2);
+}
+
+// Where no display opens, the play script says so in its first line and renders a stretch of the show
+// to PNG files on a virtual X server instead of ending with a launcher error.
+TEST_F(DemoShowTest, PlayWithoutDisplayRendersFrames) {
+  for (const char* display : {"env -u DISPLAY", "env DISPLAY=:97"}) {
+    SCOPED_TRACE(display);
+    const auto out = dir_.path() / "preview", log = dir_.path() / "play.txt";
+    std::filesystem::remove_all(out);
+    ASSERT_EQ(
+        testing::RunWithDeadline(
+            std::string(display) + " GLOZMU_PREVIEW_FRAMES=1100:1102 GLOZMU_PREVIEW_DIR='" + out.string() +
+            "' " GLOZMU_SOURCE_DIR "/scripts/play " GLOZMU_BINARY_DIR " > '" + log.string() + "' 2>&1"),
+        0);
+    const std::string said = testing::ReadFileBytes(log);
+    EXPECT_EQ(said.rfind("play: no display here", 0), 0u) << said;
+    EXPECT_NE(said.find("3 frames written to " + out.string()), std::string::npos) << said;
+    for (const char* name : {"001100.png", "001101.png", "001102.png"})
+      EXPECT_GT(std::filesystem::file_size(out / name), 1000u) << name;
+  }
 }
 
 }  // namespace
