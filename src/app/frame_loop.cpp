@@ -67,8 +67,10 @@ void DisplayFrame() {
     loop.previousFrame = loop.currentFrame - 1 > 0 ? loop.currentFrame - 1 : 0;
   const int64_t framesOn = int64_t(loop.currentFrame) - loop.previousFrame;
   if (framesOn > 1) loop.stats.skipped += framesOn - 1;
-  if (!program.debugMode && !program.options.capture)
+  if (!program.debugMode && !program.options.capture) {
     loop.stats.lateMs += ms - FrameClock::FirstMs(loop.currentFrame);
+    RecordMusicPosition(loop.stats, ms);
+  }
 
   SmoothSpectrum(SpectrumBands());
   TimelineExecutor(loop.project, loop.currentFrame, loop.previousFrame, true, 0, 63);
@@ -94,6 +96,7 @@ void DisplayFrame() {
   const double workEnd = ThreadCpuSeconds();
   loop.stats.waitSeconds += workStart - waitStart;
   loop.stats.workSeconds += workEnd - workStart;
+  RecordFrameWork(loop.stats, workEnd - workStart);
   glutSwapBuffers();
   if (program.options.capture && loop.currentFrame >= loop.captureLastFrame) EndProgram(0);
 }

@@ -92,6 +92,7 @@ void ProgramMain(const CommandLine& line) {
   // the desktop back; after any other end it gives the desktop back itself.
   if (StartDesktopGuardian()) RegisterExitAction(DismissDesktopGuardian);
   ApplyModuleDefaults();
+  gFrameLoop.stats.startSeconds = MonotonicSeconds();
   gShowClock.spinWait = std::getenv("GLOZMU_BENCH_SPIN_WAIT") != nullptr;
   OpenShowDisplay(line);
   if (line.soundDriver >= 0) gSettings.soundDriver = line.soundDriver;

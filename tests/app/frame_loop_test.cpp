@@ -44,6 +44,24 @@ TEST(FrameClock, RoundsToNearestWithTiesToEven) {
   }
 }
 
+// The percentiles come from 10 µs bins, to the bin's upper edge; slow frames land in the last bin
+// instead of outside the table.
+TEST(FrameStats, PercentilesOfTheDrawingTimes) {
+  FrameStats stats;
+  EXPECT_EQ(WorkPercentileMs(stats, 0.5), 0);
+  for (int i = 0; i < 98; ++i) RecordFrameWork(stats, 0.000255);
+  RecordFrameWork(stats, 0.002105);
+  RecordFrameWork(stats, 5.0);
+  EXPECT_NEAR(WorkPercentileMs(stats, 0.5), 0.26, 1e-9);
+  EXPECT_NEAR(WorkPercentileMs(stats, 0.99), 2.11, 1e-9);
+  EXPECT_NEAR(WorkPercentileMs(stats, 1.0), 100.0, 1e-9);
+  RecordMusicPosition(stats, 1000);
+  RecordMusicPosition(stats, 1500);
+  EXPECT_EQ(stats.firstFrameMs, 1000);
+  EXPECT_EQ(stats.lastFrameMs, 1500);
+  EXPECT_GE(stats.lastFrameSeconds, stats.firstFrameSeconds);
+}
+
 TEST(ShowClock, SleepsUntilShortlyBeforeTheNextFrame) {
   // Whole milliseconds to go (the position is truncated) → microseconds to sleep before polling:
   // the last two milliseconds and the truncated one are polled, and no sleep is longer than a frame.
