@@ -21,7 +21,7 @@
 #include <utility>
 
 #include "support/bench_report.h"
-#include "support/music_fixture.h"
+#include "support/silent_show.h"
 
 namespace {
 
@@ -53,19 +53,8 @@ double ShowSeconds() {
 
 // An empty show of the benchmark's length and its silent soundtrack, made once.
 const std::filesystem::path& Production() {
-  static const std::filesystem::path dir = [] {
-    const double seconds = ShowSeconds();
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "glozmu-bench-pacing";
-    std::filesystem::create_directories(path / "scr");
-    std::ofstream(path / "show.json")
-        << "{\"start\": 0, \"end\": " << seconds << ", \"name\": \"empty\", \"tracks\": []}";
-    const auto silence = glozmu::testing::SineWave(440, 0.0, int((seconds + 1) * 44100));
-    std::ofstream(path / "halcyra.mp3", std::ios::binary) << glozmu::testing::EncodeMp3(silence);
-    const std::string tool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp build " +
-                             (path / "show.json").string() + " " + (path / "scr" / "script.sqp").string();
-    if (std::system(tool.c_str()) != 0) return std::filesystem::path();
-    return path;
-  }();
+  static const std::filesystem::path dir = glozmu::bench::MakeSilentShow(
+      std::filesystem::temp_directory_path() / "glozmu-bench-pacing", ShowSeconds());
   return dir;
 }
 

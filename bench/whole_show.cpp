@@ -1,0 +1,126 @@
+// The whole sample production played in real time by the real player on the silent output, at
+// 640 × 480 and 1280 × 720: the share of frames drawn on their own music frame, the main thread's
+// CPU time per drawn frame (median and 99th percentile; llvmpipe rasterises on its own threads),
+// the time from start to the first show frame, and how far the music clock drifted from the
+// monotonic clock by the end. The reference, played in the same run at the same sizes, is an empty
+// show of the same length with the same silent output: what the player costs with nothing to draw.
+// Run from a release build under a display that holds 1280 × 720:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/glozmu_bench_whole_show
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "support/bench_report.h"
+#include "support/silent_show.h"
+
+namespace {
+
+const std::filesystem::path kDemo = GLOZMU_BINARY_DIR "/demo";
+
+struct Figures {
+  long long drawn = 0, skipped = 0;
+  double late = 0, engineMean = 0, wait = 0;
+  double median = 0, p99 = 0, firstFrame = 0, drift = 0, over = 0;
+  double OnTimeShare() const { return drawn + skipped > 0 ? double(drawn) / double(drawn + skipped) : 0; }
+};
+
+// By "sample show or empty" and width.
+std::map<std::pair<bool, int>, Figures> results;
+
+// The sample production's length from its project's "end", in seconds.
+double ShowSeconds() {
+  std::ifstream project(std::string(GLOZMU_SOURCE_DIR) + "/demo/project.json");
+  std::string text((std::istreambuf_iterator<char>(project)), std::istreambuf_iterator<char>());
+  const size_t at = text.find("\"end\"");
+  return at == std::string::npos ? 40.0 : std::atof(text.c_str() + text.find(':', at) + 1);
+}
+
+// An empty show as long as the sample and its silent soundtrack, made once.
+const std::filesystem::path& EmptyShow() {
+  static const std::filesystem::path dir = glozmu::bench::MakeSilentShow(
+      std::filesystem::temp_directory_path() / "glozmu-bench-whole-show", ShowSeconds());
+  return dir;
+}
+
+bool PlayWithStats(const std::filesystem::path& data, int width, int height, Figures& out) {
+  const std::string command =
+      "GLOZMU_MESSAGES=stderr:no " GLOZMU_BINARY_DIR "/glozmu --no-launcher --data '" + data.string() +
+      "' --window " + std::to_string(width) + "x" + std::to_string(height) +
+      " --sound none --stats 2>&1 >/dev/null | grep -E 'frames drawn|engine time median'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char first[512] = {}, second[512] = {};
+  const bool read = std::fgets(first, sizeof first, pipe) && std::fgets(second, sizeof second, pipe);
+  pclose(pipe);
+  return read &&
+         std::sscanf(first,
+                     "glozmu: %lld frames drawn, %lld skipped, %lf ms after their music frame began; engine "
+                     "time %lf ms per frame, %lf ms",
+                     &out.drawn, &out.skipped, &out.late, &out.engineMean, &out.wait) == 5 &&
+         std::sscanf(
+             second,
+             "glozmu: engine time median %lf ms, 99th percentile %lf ms; first show frame %lf s after "
+             "start; music clock %lf ms against the monotonic clock over %lf s",
+             &out.median, &out.p99, &out.firstFrame, &out.drift, &out.over) == 5;
+}
+
+void BM_WholeShow(benchmark::State& state) {
+  const bool sample = state.range(0) != 0;
+  const int width = int(state.range(1)), height = int(state.range(2));
+  state.SetLabel(std::string(sample ? "sample show" : "empty show") + ", " + std::to_string(width) + "x" +
+                 std::to_string(height));
+  const std::filesystem::path data = sample ? kDemo : EmptyShow();
+  if (data.empty() || !std::filesystem::exists(data)) {
+    state.SkipWithError("no production to play (build the demo target; glozmu-sqp must work)");
+    return;
+  }
+  Figures run;
+  for (auto _ : state) {
+    if (!PlayWithStats(data, width, height, run)) {
+      state.SkipWithError("the player printed no statistics");
+      return;
+    }
+  }
+  results[{sample, width}] = run;
+  state.counters["on_time_share"] = run.OnTimeShare();
+  state.counters["engine_median_ms"] = run.median;
+  state.counters["engine_p99_ms"] = run.p99;
+  state.counters["first_frame_s"] = run.firstFrame;
+  state.counters["drift_ms"] = run.drift;
+}
+BENCHMARK(BM_WholeShow)
+    ->Args({0, 640, 480})
+    ->Args({1, 640, 480})
+    ->Args({0, 1280, 720})
+    ->Args({1, 1280, 720})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+double Ratio(double now, double before) { return before > 0 ? now / before : 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int result = glozmu::bench::RunBenchmarks(argc, argv, [](const glozmu::bench::BenchTimes&) {
+    for (const int width : {640, 1280}) {
+      const auto empty = results.find({false, width}), sample = results.find({true, width});
+      if (empty == results.end() || sample == results.end()) continue;
+      const Figures &e = empty->second, &s = sample->second;
+      std::printf(
+          "%s, sample show (empty show): frames on their music frame %.4f (%.4f); engine CPU per frame "
+          "median %.3f ms (%.3f, ratio %.2f), 99th percentile %.3f ms (%.3f, ratio %.2f); first show frame "
+          "%.3f s (%.3f); music clock against the monotonic clock %+.1f ms (%+.1f) over %.1f s\n",
+          width == 640 ? "640 x 480" : "1280 x 720", s.OnTimeShare(), e.OnTimeShare(), s.median, e.median,
+          Ratio(s.median, e.median), s.p99, e.p99, Ratio(s.p99, e.p99), s.firstFrame, e.firstFrame, s.drift,
+          e.drift, s.over);
+    }
+  });
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "glozmu-bench-whole-show");
+  return result;
+}
