@@ -18,6 +18,7 @@
 #include "core/exit_actions.h"
 #include "core/numbers.h"
 #include "core/rounding.h"
+#include "render/engine_globals.h"
 #include "sound/sound.h"
 #include "timeline/executor.h"
 
@@ -25,7 +26,6 @@ namespace glozmu {
 namespace {
 
 constexpr double kNearPlane = 1.0;
-constexpr double kFarPlane = 50.0;
 constexpr double kProjectionAspect = 1.3333;  // not 4/3
 constexpr int32_t kBarClearFrames = 4;
 
@@ -120,7 +120,7 @@ void Reshape(int width, int height) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluPerspective(gSettings.fieldOfView, double(gSettings.aspectFactor) * kProjectionAspect, kNearPlane,
-                 kFarPlane);
+                 gEngine.farPlane);
   if (gProgram.letterbox)
     glScissor(0, static_cast<int>(RoundHalfEven(0.2 * height)), width,
               static_cast<int>(RoundHalfEven(0.6 * height)));

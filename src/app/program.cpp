@@ -16,6 +16,9 @@
 #include "core/exit_actions.h"
 #include "desktop/desktop_guardian.h"
 #include "image/gl_caps.h"
+#include "layers2d/move_list.h"
+#include "layers2d/sprite.h"
+#include "render/engine_globals.h"
 #include "storage/data_directory.h"
 #include "ui/message_box.h"
 
@@ -68,9 +71,12 @@ ProgramState gProgram;
 void ResetProgram() { gProgram = ProgramState{}; }
 
 void ApplyModuleDefaults() {
-  // The live link, the memory-file buffer and the engine's tables start inactive and empty with
-  // their modules.
+  // The live link and the memory-file buffer start inactive and empty with their modules; the
+  // engine's globals and record tables are reset here, in this order.
   gProgram.debugMode = false;
+  ResetEngineGlobals();
+  ResetSprites();
+  ResetMoveLists();
   gProgram.letterbox = false;
   ResetSettings();
   ResetFrameLoop();

@@ -40,21 +40,26 @@ void CreateParticleSystem(ParticleSystem& system, const ParticleSettings& s) {
   system.enabled = 1;
   system.invertGrowth = 1;
 
-  const int32_t positionSteps = SpreadSteps(s.positionSpread);
-  const int32_t velocitySteps = SpreadSteps(s.velocitySpread);
   const int32_t ages =
       int32_t(std::clamp<int64_t>(int64_t(s.lifetime) + s.lifetimeSpread, INT32_MIN, INT32_MAX));
-  for (Particle& p : system.particles) {
-    p.position.x = SpreadOffset(s.emitter.x, s.positionSpread, positionSteps);
-    p.position.y = SpreadOffset(s.emitter.y, s.positionSpread, positionSteps);
-    p.position.z = SpreadOffset(s.emitter.z, s.positionSpread, positionSteps);
-    p.velocity.x = SpreadOffset(s.birthVelocity.x, s.velocitySpread, velocitySteps);
-    p.velocity.y = SpreadOffset(s.birthVelocity.y, s.velocitySpread, velocitySteps);
-    p.velocity.z = SpreadOffset(s.birthVelocity.z, s.velocitySpread, velocitySteps);
-    p.age = RandomInt(ages);
-    for (int c = 0; c < 3; ++c)
-      p.color[c] =
-          s.color[c] < 0 ? float(RandomReal() * -double(s.color[c])) : float(double(s.color[c]) + 0.2);
+  for (Particle& p : system.particles) SpawnParticle(p, s, ages, true);
+}
+
+void SpawnParticle(Particle& p, const ParticleSettings& s, int32_t ages, bool scaleRandomColour) {
+  const int32_t positionSteps = SpreadSteps(s.positionSpread);
+  const int32_t velocitySteps = SpreadSteps(s.velocitySpread);
+  p.position.x = SpreadOffset(s.emitter.x, s.positionSpread, positionSteps);
+  p.position.y = SpreadOffset(s.emitter.y, s.positionSpread, positionSteps);
+  p.position.z = SpreadOffset(s.emitter.z, s.positionSpread, positionSteps);
+  p.velocity.x = SpreadOffset(s.birthVelocity.x, s.velocitySpread, velocitySteps);
+  p.velocity.y = SpreadOffset(s.birthVelocity.y, s.velocitySpread, velocitySteps);
+  p.velocity.z = SpreadOffset(s.birthVelocity.z, s.velocitySpread, velocitySteps);
+  p.age = RandomInt(ages);
+  for (int c = 0; c < 3; ++c) {
+    if (s.color[c] < 0)
+      p.color[c] = float(RandomReal() * (scaleRandomColour ? -double(s.color[c]) : 1.0));
+    else
+      p.color[c] = float(double(s.color[c]) + 0.2);
   }
 }
 

@@ -18,6 +18,10 @@ struct ParticleSettings {
 // Per particle: position (x, y, z), velocity (x, y, z), age, then the random colour components.
 // A negative particle count gives no particles.
 void CreateParticleSystem(ParticleSystem& system, const ParticleSettings& settings);
+// One particle in that order, its age below `ages`; a random colour component is scaled by the
+// negated setting when scaleRandomColour is set, else taken from [0, 1) as it is.
+void SpawnParticle(Particle& particle, const ParticleSettings& settings, int32_t ages,
+                   bool scaleRandomColour);
 
 // A conservative box: the spawn box's corners moved for lifetime + spread steps with the lowest,
 // the middle and the highest birth velocity. Attractors are not taken into account.

@@ -7,13 +7,12 @@
 #include "core/rounding.h"
 #include "timeline/gl_clips.h"
 #include "timeline/parameter_curves.h"
+#include "timeline/scene_clips.h"
 #include "timeline/sprite_clips.h"
 
 namespace glozmu {
 namespace {
 
-// The scene family is recognised but performs nothing until its module exists; its clips still
-// count as clips of a known family.
 bool IsKnownFamily(const std::string& family) {
   return family == "SPRITE" || family == "MOVELIST" || family == "GL" || family == "SCENE3D";
 }
@@ -94,6 +93,7 @@ void TimelineExecutor(SequencerProject& project, int32_t currentFrame, int32_t p
         if (clip.family == "GL") PerformGlClip(project, currentFrame, track, clip, state, topLevel);
         if (clip.family == "SPRITE") PerformSpriteClip(track, clip, state);
         if (clip.family == "MOVELIST") PerformMoveListClip(track, clip, state);
+        if (clip.family == "SCENE3D") PerformSceneClip(track, clip, state);
       }
     }
   }

@@ -1,9 +1,11 @@
-// The fixture shows (tests/fixtures/gl-show, tests/fixtures/sprite-show) played by the real player:
-// each project is built from its JSON description by glozmu-sqp and the soundtrack is a real MP3,
-// both made here. Frames come from --capture as raw RGB, top row first.
+// The fixture shows (tests/fixtures/gl-show, sprite-show, scene-show) played by the real player:
+// each project is built from its JSON description by glozmu-sqp, meshes by glozmu-mesh and the
+// soundtrack is a real MP3, all made here. Frames come from --capture as raw RGB, top row first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@ namespace {
 
 const std::string kPlayer = std::string(GLOZMU_BINARY_DIR) + "/glozmu";
 const std::string kProjectTool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-sqp";
+const std::string kMeshTool = std::string(GLOZMU_BINARY_DIR) + "/glozmu-mesh";
 const std::filesystem::path kFixtures = std::filesystem::path(GLOZMU_SOURCE_DIR) / "tests/fixtures";
 
 struct Rgb {
@@ -100,6 +103,19 @@ class SpriteShowTest : public ShowTest {
   void SetUp() override {
     GLOZMU_REQUIRE_DISPLAY();
     Build("sprite-show");
+  }
+};
+
+class SceneShowTest : public ShowTest {
+ protected:
+  void SetUp() override {
+    GLOZMU_REQUIRE_DISPLAY();
+    Build("scene-show");
+    std::filesystem::create_directories(show_.path() / "scenes");
+    ASSERT_EQ(testing::RunCommand(kMeshTool + " convert --tracks " +
+                                  (kFixtures / "scene-show/scenes/show_tracks.json").string() +
+                                  " --primitive cube " + (show_.path() / "scenes/show.3ds").string()),
+              0);
   }
 };
 
@@ -232,6 +248,71 @@ TEST_F(SpriteShowTest, SpriteFollowsItsKeyCurveOverTheWarpedPlane) {
     }
   EXPECT_TRUE(Near(frames.At(50, 100, 76), kBlack, 50, 100, 76));
   EXPECT_TRUE(Near(frames.At(50, 100, 115), kBlack, 50, 100, 115));
+}
+
+using Vec = std::array<double, 3>;
+
+Vec Minus(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec Cross(const Vec& a, const Vec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+Vec Unit(const Vec& v) {
+  const double n = std::sqrt(Dot(v, v));
+  return {v[0] / n, v[1] / n, v[2] / n};
+}
+
+// Window position of a scene point seen from `eye` towards `target` with z up, through the
+// show's projection (45 degrees, aspect 1.3333, near 1, far 50) on a width x height window.
+std::array<double, 2> ProjectFromEye(const Vec& p, const Vec& eye, const Vec& target, int width, int height) {
+  const Vec f = Unit(Minus(target, eye));
+  const Vec s = Unit(Cross(f, {0, 0, 1}));
+  const Vec u = Cross(s, f);
+  const Vec d = Minus(p, eye);
+  const double x = Dot(s, d), y = Dot(u, d), depth = Dot(f, d);
+  const double cot = 1 / std::tan(22.5 * 3.14159265358979323846 / 180);
+  return {(x * cot / 1.3333 / depth + 1) / 2 * width, (y * cot / depth + 1) / 2 * height};
+}
+
+TEST_F(SceneShowTest, KeyframedCubeIsWhereItsTrackAndTheCameraPutIt) {
+  // The keys of scenes/show_tracks.json at frames 60 and 120 (local time is the show's frame):
+  // the cube's centre and the camera's eye; the target stays at the origin. The cube's quarter
+  // turns leave its box where it is.
+  const struct {
+    int frame;
+    Vec centre, eye;
+  } keys[] = {{60, {0, 0, 1}, {-2, -11, 3}}, {120, {3, 0, -0.5}, {1, -12, 1}}};
+  const int width = 320, height = 240;
+  const Frames frames = Capture(width, height, 60, 120);
+  ASSERT_EQ(frames.bytes.size(), size_t(61) * width * height * 3);
+  for (const auto& key : keys) {
+    double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec p{key.centre[0] + (corner & 1 ? 1 : -1), key.centre[1] + (corner & 2 ? 1 : -1),
+                  key.centre[2] + (corner & 4 ? 1 : -1)};
+      const std::array<double, 2> w = ProjectFromEye(p, key.eye, {0, 0, 0}, width, height);
+      left = std::min(left, w[0]), right = std::max(right, w[0]);
+      bottom = std::min(bottom, w[1]), top = std::max(top, w[1]);
+    }
+    int minX = width, maxX = -1, minY = height, maxY = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (frames.At(key.frame, x, y).r < 128) continue;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+    ASSERT_GE(maxX, 0) << "frame " << key.frame;
+    EXPECT_NEAR(minX, left, 1.5) << "frame " << key.frame;
+    EXPECT_NEAR(maxX + 1, right, 1.5) << "frame " << key.frame;
+    EXPECT_NEAR(minY, bottom, 1.5) << "frame " << key.frame;
+    EXPECT_NEAR(maxY + 1, top, 1.5) << "frame " << key.frame;
+    // White and unlit: a replacing texture.
+    const Rgb centre = frames.At(key.frame, int((left + right) / 2), int((bottom + top) / 2));
+    EXPECT_TRUE(Near(centre, {255, 255, 255}, key.frame, int((left + right) / 2), int((bottom + top) / 2)));
+  }
+  // In between, the cube moves: its picture differs from one key to the next.
+  EXPECT_NE(frames.bytes.substr(0, size_t(width) * height * 3),
+            frames.bytes.substr(size_t(60) * width * height * 3, size_t(width) * height * 3));
 }
 
 }  // namespace

@@ -67,6 +67,31 @@ TEST(MeshTool, PrimitiveWithTracksRoundTripsAndDumps) {
   EXPECT_EQ(o["rotationTrack"]["items"][1]["rotation"], (json{q.w, q.x, q.y, q.z}));
 }
 
+// The tracks file also brings keyframed cameras (eye, target, roll) and omni lights.
+TEST(MeshTool, TracksFileAddsCamerasAndLights) {
+  testing::TempDir dir;
+  const std::string tracks = R"({"cameras": [{"name": "EYE", "position": [[0, 0, -9, 2], [60, 9, 0, 2]],
+      "target": [[0, 0, 0, 0]], "roll": [[0, 0], [60, 30]]}],
+      "lights": [{"name": "LAMP", "position": [3, -3, 4], "color": [1, 0.5, 0]}]})";
+  const ToolRun convert = Mesh(dir, "convert --tracks " + dir.Write("t.json", tracks).string() +
+                                        " --primitive sphere " + (dir.path() / "s.3ds").string());
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  const Scene scene = LoadBack(dir, "s.3ds");
+  ASSERT_EQ(scene.cameraCount, 1);
+  const SceneCamera& eye = scene.cameras[0];
+  EXPECT_EQ(eye.name, "EYE");
+  EXPECT_TRUE(Vec3Equal(eye.position, (Vec3{0, -9, 2})));
+  ASSERT_EQ(eye.positionTrack.count, 2);
+  EXPECT_TRUE(Vec3Equal(eye.positionTrack.items[1].value, (Vec3{9, 0, 2})));
+  ASSERT_EQ(eye.targetTrack.count, 1);
+  ASSERT_EQ(eye.rollTrack.count, 2);
+  EXPECT_EQ(eye.rollTrack.items[1].value.x, 30);
+  ASSERT_EQ(scene.lightCount, 1);
+  EXPECT_EQ(scene.lights[0].name, "LAMP");
+  EXPECT_EQ(scene.lights[0].color[1], 0.5f);
+  EXPECT_EQ(scene.lights[0].position.z, 4);
+}
+
 // A mesh from another format: assimp imports it, the player loads what it was given.
 TEST(MeshTool, ConvertsAnObjFile) {
   testing::TempDir dir;

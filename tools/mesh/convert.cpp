@@ -3,6 +3,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cmath>
 #include <functional>
@@ -219,8 +220,49 @@ MeshFile Primitive(const std::string& shape) {
   return file;
 }
 
+namespace {
+
+// Keys [frame, v1 .. vn, tension?] of one track; rotations take no tension.
+MeshTrack ReadTrack(const nlohmann::json& keys, uint16_t id, size_t values, const std::string& kind) {
+  MeshTrack track{id, {}};
+  for (const nlohmann::json& k : keys) {
+    if (k.size() < values + 1)
+      throw ConvertError(kind + " keys need a frame and " + std::to_string(values) + " values");
+    MeshKey key;
+    key.frame = k.at(0).get<int32_t>();
+    for (size_t i = 0; i < values; ++i) key.value[i] = k.at(i + 1).get<float>();
+    if (id != 0xB021 && k.size() > values + 1) key.tension = k.at(values + 1).get<float>();
+    track.keys.push_back(key);
+  }
+  return track;
+}
+
+std::array<float, 3> Triple(const nlohmann::json& values) {
+  return {values.at(0).get<float>(), values.at(1).get<float>(), values.at(2).get<float>()};
+}
+
+// A camera with its eye and target nodes; the first keys also place the camera itself.
+void AddCamera(MeshFile& file, const nlohmann::json& entry) {
+  MeshCamera camera;
+  camera.name = entry.at("name").get<std::string>();
+  const nlohmann::json& eye = entry.at("position");
+  const nlohmann::json& target = entry.at("target");
+  MeshNode eyeNode{0xB003, camera.name, 0xFFFF, "", {}, {ReadTrack(eye, 0xB020, 3, "camera position")}};
+  MeshNode targetNode{0xB004, camera.name, 0xFFFF, "", {}, {ReadTrack(target, 0xB020, 3, "camera target")}};
+  if (entry.contains("roll")) eyeNode.tracks.push_back(ReadTrack(entry.at("roll"), 0xB024, 1, "roll"));
+  for (int i = 0; i < 3; ++i) {
+    camera.position[i] = eyeNode.tracks[0].keys.empty() ? 0 : eyeNode.tracks[0].keys[0].value[i];
+    camera.target[i] = targetNode.tracks[0].keys.empty() ? 0 : targetNode.tracks[0].keys[0].value[i];
+  }
+  file.cameras.push_back(camera);
+  file.nodes.push_back(eyeNode);
+  file.nodes.push_back(targetNode);
+}
+
+}  // namespace
+
 void AddTracks(MeshFile& file, const nlohmann::json& tracks) {
-  for (const nlohmann::json& entry : tracks.at("nodes")) {
+  for (const nlohmann::json& entry : tracks.value("nodes", nlohmann::json::array())) {
     const std::string name = entry.at("name").get<std::string>();
     MeshNode* node = nullptr;
     for (MeshNode& n : file.nodes)
@@ -233,21 +275,19 @@ void AddTracks(MeshFile& file, const nlohmann::json& tracks) {
         {"position", 0xB020}, {"rotation", 0xB021}, {"scale", 0xB022}};
     for (const auto& [kind, id] : kinds) {
       if (!entry.contains(kind)) continue;
-      MeshTrack track{id, {}};
-      const size_t values = id == 0xB021 ? 4 : 3;
-      for (const nlohmann::json& k : entry.at(kind)) {
-        if (k.size() < values + 1)
-          throw ConvertError(std::string(kind) + " keys need a frame and " + std::to_string(values) +
-                             " values");
-        MeshKey key;
-        key.frame = k.at(0).get<int32_t>();
-        for (size_t i = 0; i < values; ++i) key.value[i] = k.at(i + 1).get<float>();
-        if (id != 0xB021 && k.size() > values + 1) key.tension = k.at(values + 1).get<float>();
-        track.keys.push_back(key);
-      }
+      const MeshTrack track = ReadTrack(entry.at(kind), id, id == 0xB021 ? 4 : 3, kind);
       std::erase_if(node->tracks, [&](const MeshTrack& t) { return t.id == id; });
       node->tracks.push_back(track);
     }
+  }
+  for (const nlohmann::json& entry : tracks.value("cameras", nlohmann::json::array())) AddCamera(file, entry);
+  for (const nlohmann::json& entry : tracks.value("lights", nlohmann::json::array())) {
+    MeshLight light;
+    light.name = entry.at("name").get<std::string>();
+    const std::array<float, 3> at = Triple(entry.at("position"));
+    std::copy(at.begin(), at.end(), light.position);
+    if (entry.contains("color")) light.color = Triple(entry.at("color"));
+    file.lights.push_back(light);
   }
 }
 

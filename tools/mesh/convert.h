@@ -23,7 +23,9 @@ MeshFile Primitive(const std::string& shape);
 
 // {"nodes": [{"name": N, "position": [[frame, x, y, z, tension?], ...], "scale": [...],
 //   "rotation": [[frame, angle, axis x, y, z], ...]}]}: tracks for objects of that name
-// (a node is added when the file has none for it).
+// (a node is added when the file has none for it); "cameras": [{"name": N, "position": keys,
+// "target": keys, "roll": [[frame, degrees], ...]}] adds keyframed cameras and "lights":
+// [{"name": N, "position": [x, y, z], "color": [r, g, b]}] omni lights.
 void AddTracks(MeshFile& file, const nlohmann::json& tracks);
 
 }  // namespace glozmu::mesh

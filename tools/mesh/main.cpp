@@ -30,7 +30,10 @@ convert  writes a 3DS file the player loads from any mesh format assimp imports 
            {"nodes": [{"name": "CUBE",
                        "position": [[0, 0, 0, 0], [60, 0, 2, 0, 0.5]],   frame, x, y, z, tension?
                        "scale":    [[0, 1, 1, 1]],
-                       "rotation": [[0, 0, 0, 0, 1], [60, 1.57, 0, 0, 1]]}]}  frame, angle, axis
+                       "rotation": [[0, 0, 0, 0, 1], [60, 1.57, 0, 0, 1]]}],  frame, angle, axis
+            "cameras": [{"name": "CAM", "position": [[0, 0, -9, 2]], "target": [[0, 0, 0, 0]],
+                         "roll": [[0, 0]]}],                      keyframed eye, target and roll
+            "lights": [{"name": "LAMP", "position": [3, -3, 4], "color": [1, 1, 1]}]}   omni lights
 )";
 
 using glozmu::cli::ToolArguments;

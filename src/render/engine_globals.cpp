@@ -1,0 +1,19 @@
+#include "render/engine_globals.h"
+
+#include "image/material.h"
+#include "scene/scene_table.h"
+#include "scene/terrain_table.h"
+
+namespace glozmu {
+
+EngineGlobals gEngine;
+
+void ResetEngineGlobals() {
+  gEngine = EngineGlobals{};
+  for (int i = 0; i < kMaxSceneLights; ++i) gEngine.glLightIds[size_t(i)] = GLenum(GL_LIGHT0 + i);
+  ResetSceneTable();
+  ResetTerrainTable();
+  ResetMaterials();
+}
+
+}  // namespace glozmu

@@ -1,0 +1,23 @@
+// The engine's run-wide values, set once at start-up among the module defaults: the OpenGL light
+// each scene light uses, the fixed 4:3 projection, the far plane, and every record table empty.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <array>
+
+#include "scene/scene_records.h"
+
+namespace glozmu {
+
+struct EngineGlobals {
+  std::array<GLenum, kMaxSceneLights> glLightIds{};  // light i of a scene is GL_LIGHT0 + i
+  bool fixedAspect = true;                           // the projection keeps the 1.3333 aspect
+  float farPlane = kFarPlane;
+};
+extern EngineGlobals gEngine;
+
+// Fills the light table, sets the view values and empties the scene, terrain and material tables.
+void ResetEngineGlobals();
+
+}  // namespace glozmu

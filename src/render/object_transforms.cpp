@@ -1,0 +1,190 @@
+#include "render/object_transforms.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/key_list.h"
+
+namespace glozmu {
+namespace {
+
+using D = double;
+constexpr D kPi = 3.14159265358979323846;
+
+// Keys in use: never more than the list holds.
+int32_t KeyCount(const RotationKeyList& track) {
+  return std::clamp<int32_t>(track.count, 0, int32_t(track.items.size()));
+}
+
+// Tracks without keys leave their value alone: an object without keyframes stays where its mesh is.
+Vec3 TrackValue(const KeyList& track, int32_t frame, const Vec3& fallback) {
+  Vec3 value = fallback;
+  EvaluateKeySpline(track, frame, value);
+  return value;
+}
+
+void MultiplyRowOrder(const Quat& q) {
+  Mat4 m;
+  QuatToMatrix(m, q);
+  glMultMatrixf(m.m);
+}
+
+void FurSway(const SceneObject& object) {
+  const Vec3& g = object.furGravity;
+  const Vec3& s = object.furState;
+  if (!object.fur || (s.x == 0 && s.y == 0 && s.z == 0) || (g.x == 0 && g.y == 0 && g.z == 0)) return;
+  // Half the box's extent serves as the pivot the fur leans about.
+  const Vec3& lo = object.boundingBox[0];
+  const Vec3& hi = object.boundingBox[7];
+  const Vec3 c{float(0.5 * (D(hi.x) - lo.x)), float(0.5 * (D(hi.y) - lo.y)), float(0.5 * (D(hi.z) - lo.z))};
+  const float length = Vec3Length(g);
+  glTranslatef(c.x, c.y, c.z);
+  glScalef(float(1 + D(g.x)), float(1 + D(g.y)), float(1 + D(g.z)));
+  glRotatef(float(60 * D(length)), float(g.x / D(length)), float(g.y / D(length)), float(g.z / D(length)));
+  glTranslatef(-c.x, -c.y, -c.z);
+}
+
+void ApplyChain(const Scene& scene, int32_t index, int32_t frame, bool applyMeshMatrix, bool inverse,
+                int32_t linksLeft) {
+  const SceneObject& object = scene.objects[size_t(index)];
+  if (inverse) ApplyObjectTransform(object, frame, applyMeshMatrix, true);
+  if (!object.parentName.empty() && linksLeft > 0) {
+    const int32_t count = std::min<int32_t>(scene.objectCount, int32_t(scene.objects.size()));
+    for (int32_t j = 0; j < count; ++j) {
+      if (scene.objects[size_t(j)].name != object.parentName) continue;
+      ApplyChain(scene, j, frame, false, inverse, linksLeft - 1);
+      break;
+    }
+  }
+  if (!inverse) ApplyObjectTransform(object, frame, applyMeshMatrix, false);
+}
+
+}  // namespace
+
+void QuatSlerp(Quat& out, const Quat& a, const Quat& b, int32_t spin, float t) {
+  const float c = QuatDot(a, b);
+  float s1, s2;
+  if (1 - std::fabs(D(c)) < 0.000001) {
+    s1 = float(1 - D(t));
+    s2 = t;
+  } else {
+    const float theta = ArcCos(c);
+    const float phi = float(theta + spin * kPi);
+    s1 = float(std::sin(theta - D(t) * phi) / std::sin(D(theta)));
+    s2 = float(std::sin(D(t) * phi) / std::sin(D(theta)));
+  }
+  out = Quat{float(D(s1) * a.w + D(s2) * b.w), float(D(s1) * a.x + D(s2) * b.x),
+             float(D(s1) * a.y + D(s2) * b.y), float(D(s1) * a.z + D(s2) * b.z)};
+}
+
+void EvaluateRotationTrack(Quat& out, const RotationKeyList& track, int32_t frame) {
+  const int32_t n = KeyCount(track);
+  if (n == 0) return;
+  const RotationKey* k = track.items.data();
+  if (n == 1 || frame <= k[0].frame) {
+    out = k[0].rotation;
+    return;
+  }
+  if (n == 2) {
+    if (frame > k[1].frame) {
+      out = k[1].rotation;
+      return;
+    }
+    const float t = float(D(int64_t(frame) - k[0].frame) / D(int64_t(k[1].frame) - k[0].frame));
+    QuatSlerp(out, k[0].rotation, k[1].rotation, 0, t);
+    return;
+  }
+  int32_t i = 0;
+  while (i <= n - 2 && !(k[i].frame <= frame && frame < k[i + 1].frame)) ++i;
+  if (i > n - 2) {
+    out = k[n - 1].rotation;
+    return;
+  }
+  const float t = float(D(int64_t(frame) - k[i].frame) / D(int64_t(k[i + 1].frame) - k[i].frame));
+  const D turns = (D(k[i + 1].rotation.w) - k[i].rotation.w) / (2 * kPi);
+  const int32_t spin = turns > 0 ? FloorToInt(turns) : CeilToInt(turns);
+  // de Casteljau on the sphere: three slerps, two, one.
+  Quat a, b, c, d, e;
+  QuatSlerp(a, k[i].rotation, k[i].controlOut, spin, t);
+  QuatSlerp(b, k[i].controlOut, k[i + 1].controlIn, spin, t);
+  QuatSlerp(c, k[i + 1].controlIn, k[i + 1].rotation, spin, t);
+  QuatSlerp(d, a, b, spin, t);
+  QuatSlerp(e, b, c, spin, t);
+  QuatSlerp(out, d, e, spin, t);
+}
+
+void ApplyObjectTransform(const SceneObject& object, int32_t frame, bool applyMeshMatrix, bool inverse) {
+  const Vec3 p = TrackValue(object.positionTrack, frame, Vec3{0, 0, 0});
+  const Vec3 s = TrackValue(object.scaleTrack, frame, Vec3{1, 1, 1});
+  Quat q{1, 0, 0, 0};
+  EvaluateRotationTrack(q, object.rotationTrack, frame);
+  if (!inverse) {
+    glTranslatef(p.x, p.y, p.z);
+    FurSway(object);
+    MultiplyRowOrder(q);
+    const Vec3& fs = object.furState;
+    glScalef(float(D(fs.x) + s.x), float(D(fs.y) + s.y), float(D(fs.z) + s.z));
+    if (applyMeshMatrix) {
+      glMultMatrixf(object.meshMatrix.m);
+      glTranslatef(object.pivot.x, object.pivot.y, object.pivot.z);
+    }
+    return;
+  }
+  if (applyMeshMatrix) {
+    glTranslatef(-object.pivot.x, -object.pivot.y, -object.pivot.z);
+    glMultMatrixf(object.inverseMeshMatrix.m);
+  }
+  glScalef(float(1 / D(s.x)), float(1 / D(s.y)), float(1 / D(s.z)));
+  Quat conjugate;
+  QuatConjugate(conjugate, q);
+  MultiplyRowOrder(conjugate);
+  glTranslatef(-p.x, -p.y, -p.z);
+}
+
+void ApplyObjectHierarchy(const Scene& scene, int32_t objectIndex, int32_t frame, bool applyMeshMatrix,
+                          bool inverse) {
+  if (objectIndex < 0 || size_t(objectIndex) >= scene.objects.size()) return;
+  ApplyChain(scene, objectIndex, frame, applyMeshMatrix, inverse, int32_t(scene.objects.size()));
+}
+
+void ApplyCamera(Scene& scene, int32_t frame) {
+  const int32_t active = scene.activeCamera;
+  if (active < 0 || active >= scene.cameraCount || size_t(active) >= scene.cameras.size()) return;
+  SceneCamera& cam = scene.cameras[size_t(active)];
+  constexpr D kEpsilon = 0.01125;
+  int64_t f = frame;
+  Vec3 up, d;
+  for (int32_t tries = 1;; ++tries) {
+    up = Vec3{0, 0, -1};
+    const int32_t at = int32_t(std::min<int64_t>(f, INT32_MAX));
+    EvaluateKeySpline(cam.positionTrack, at, cam.position);
+    EvaluateKeySpline(cam.targetTrack, at, cam.target);
+    d = Vec3{float(D(cam.target.x) - cam.position.x), float(D(cam.target.y) - cam.position.y),
+             float(D(cam.target.z) - cam.position.z)};
+    Vec3Normalize(d);
+    ++f;
+    if (tries >= kCameraSearchFrames) break;
+    if (std::fabs(d.x) <= kEpsilon && std::fabs(d.y) <= kEpsilon && std::fabs(d.z) <= kEpsilon) continue;
+    if (std::fabs(D(Vec3Dot(d, up))) >= 1 - kEpsilon) continue;
+    Vec3 side;
+    Vec3Cross(side, d, up);
+    Vec3Normalize(side);
+    Vec3Cross(up, d, side);
+    Vec3Normalize(up);
+    if (std::fabs(D(Vec3Dot(d, up))) >= 1 - kEpsilon) continue;
+    break;
+  }
+  --f;  // the frame whose tracks were evaluated last
+  glScalef(1, 1, cam.zScale);
+  Vec3 roll{cam.bank, 0, 0};
+  EvaluateKeySpline(cam.rollTrack, int32_t(std::min<int64_t>(f, INT32_MAX)), roll);
+  cam.bank = roll.x;
+  glRotatef(cam.bank, 0, 0, 1);
+  gluLookAt(cam.position.x, cam.position.y, cam.position.z, cam.target.x, cam.target.y, cam.target.z, up.x,
+            up.y, up.z);
+}
+
+}  // namespace glozmu
