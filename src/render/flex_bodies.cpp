@@ -5,7 +5,7 @@
 #include "core/random.h"
 #include "render/flex_contacts.h"
 #include "render/flex_forces.h"
-#include "scene/flex_strips.h"
+#include "scene/flex_strips.h"  // ComputeFlexBounds
 
 namespace glozmu {
 namespace {
@@ -62,7 +62,6 @@ void FlexStep(Scene& scene, int32_t objectIndex, int32_t steps, float dt, int32_
       std::copy_n(state.velocities.begin(), count, saved.savedVelocities.begin());
       std::copy_n(state.restPositions.begin(), count, saved.savedPositions.begin());
       Integrate(o, dt, method);
-      RebuildFlexGeometry(o);
       ComputeFlexBounds(o);
       if (DetectFlexContacts(scene, objectIndex) == 0) break;
       std::copy_n(saved.savedVelocities.begin(), count, state.velocities.begin());

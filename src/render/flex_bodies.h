@@ -2,8 +2,11 @@
 // springs, under gravity and drag, colliding with other objects and with themselves. A step that
 // ends in any contact is undone, the touching velocities are pushed apart and the step is tried
 // again, up to five times; after the fifth failure the velocities are shaken a little and the
-// remaining steps are dropped. After every integration the strip mesh and the box follow the masses.
-// The save buffers are kept between calls: stepping allocates nothing once they fit the largest body.
+// remaining steps are dropped. After every integration the box follows the masses. The strip mesh
+// is left to the drawing, which rebuilds it from the masses every frame it draws the object: the
+// contact tests read only masses, mesh vertices and boxes, and twenty rebuilds a frame would cost
+// three times the simulation. The save buffers are kept between calls: stepping allocates nothing
+// once they fit the largest body.
 #pragma once
 
 #include <array>

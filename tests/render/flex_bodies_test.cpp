@@ -106,6 +106,7 @@ TEST_F(FlexBodies, PushedMovesAndComesBackToRestWithoutExploding) {
       EXPECT_NEAR(Distance(Masses(scene)[size_t(a)], Masses(scene)[size_t(b)]),
                   ball.flexState.restLengths[size_t(e)], 1e-3);
     }
+    RebuildFlexGeometry(scene.objects[0]);  // as drawing does
     for (const Vec3& p : ball.vertices) EXPECT_TRUE(std::isfinite(p.x + p.y + p.z));
   }
 }

@@ -3,11 +3,14 @@
 // counter-clockwise seen from outside.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "write_3ds.h"
 
@@ -16,9 +19,9 @@ namespace glozmu::testing {
 inline mesh::MeshObject Icosphere(const std::string& name, int levels, float radius, float cx, float cy,
                                   float cz) {
   const double t = (1 + std::sqrt(5.0)) / 2;
-  std::vector<std::array<double, 3>> points = {{-1, t, 0}, {1, t, 0},   {-1, -t, 0}, {1, -t, 0},
-                                               {0, -1, t}, {0, 1, t},   {0, -1, -t}, {0, 1, -t},
-                                               {t, 0, -1}, {t, 0, 1},   {-t, 0, -1}, {-t, 0, 1}};
+  std::vector<std::array<double, 3>> points = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                                               {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                                               {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
   std::vector<std::array<int, 3>> faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                                            {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
                                            {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
