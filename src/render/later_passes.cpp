@@ -4,15 +4,6 @@
 
 namespace glozmu {
 
-void UpdateLights(Scene&, int32_t, int32_t) {}
-void DrawLightGlows(Scene&, int32_t, int32_t) {}
-
-void AttachParticleSystemToLight(ParticleSystem&, const SceneLight&) {}
-void UpdateParticleSystem(ParticleSystem&, int32_t) {}
-void DrawParticleSystems(Scene&) {}
-
-void FlexStep(Scene&, int32_t, int32_t, float, int32_t) {}
-
 bool OffScreenShadowTests(SceneObject&, const Scene&, const Vec3[8]) { return false; }
 void VisibleShadowTests(SceneObject&, const Scene&, const Vec3[8]) {}
 void UpdateShadowFaceFlags(SceneObject&, const Scene&, const Vec3*) {}

@@ -1,7 +1,6 @@
 // The passes the scene renderer and the object drawing call into that live in modules of their
-// own: lights and glows, particles, flexible objects, stencil shadows, fur shells, LOD terrain,
-// bump mapping and refraction. Until a module lands, its entry points here do nothing, so that
-// the calls already sit where they belong.
+// own still to come: stencil shadows, fur shells, LOD terrain, bump mapping and refraction. Until a module
+// lands, its entry points here do nothing, so that the calls already sit where they belong.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +8,6 @@
 #include "scene/scene_records.h"
 
 namespace glozmu {
-
-// Lights: motion, GL_POSITION under the current camera matrix, screen positions; glows and flares.
-void UpdateLights(Scene& scene, int32_t frame, int32_t elapsed);
-void DrawLightGlows(Scene& scene, int32_t frame, int32_t elapsed);
-
-// Particle systems: a system named like a light follows it; simulation steps; drawing.
-void AttachParticleSystemToLight(ParticleSystem& system, const SceneLight& light);
-void UpdateParticleSystem(ParticleSystem& system, int32_t steps);
-void DrawParticleSystems(Scene& scene);
-
-// Flexible objects: `steps` integration steps of length dt (method 2: Runge-Kutta).
-void FlexStep(Scene& scene, int32_t objectIndex, int32_t steps, float dt, int32_t method);
 
 // Stencil shadows. The two caster tests set `shadowLightFlags` from the screen corners of the
 // bounding box (window x and y from the viewport centre, window depth); the off-screen one tells

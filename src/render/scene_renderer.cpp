@@ -7,9 +7,12 @@
 
 #include "core/rounding.h"
 #include "render/engine_globals.h"
+#include "render/flex_bodies.h"
 #include "render/later_passes.h"
 #include "render/object_drawing.h"
 #include "render/object_transforms.h"
+#include "render/particle_systems.h"
+#include "render/scene_lights.h"
 #include "scene/terrain_table.h"
 
 namespace glozmu {

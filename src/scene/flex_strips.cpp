@@ -21,13 +21,14 @@ Vec3 Mul(const Vec3& a, float s) {
 
 int32_t Segments(const SceneObject& o) { return o.flexState.segments; }
 
-// Vertices of a strip from its centre out to one end.
-std::vector<int32_t> HalfTo(int32_t start, int32_t n, bool toFirst) {
-  std::vector<int32_t> half;
-  const int32_t c = n / 2;
-  for (int32_t j = 0; j <= c; ++j) half.push_back(toFirst ? start + c - j : start + c + j);
-  return half;
-}
+// Vertices of a strip from its centre out to one end: entry j is j steps from the centre.
+struct HalfStrip {
+  int32_t start = 0, centre = 0, direction = 1;  // the centre is vertex n / 2 of a strip of n
+  size_t size() const { return size_t(centre) + 1; }
+  int32_t operator[](size_t j) const { return start + centre + direction * int32_t(j); }
+};
+
+HalfStrip HalfTo(int32_t start, int32_t n, bool toFirst) { return {start, n / 2, toFirst ? -1 : 1}; }
 
 struct FaceWriter {
   SceneObject& o;
@@ -48,7 +49,7 @@ struct FaceWriter {
     ++next;
   }
   // Two halves meeting at a corner: a quad per step out from the centre, one triangle at the corner.
-  void Band(const std::vector<int32_t>& h1, const std::vector<int32_t>& h2) {
+  void Band(const HalfStrip& h1, const HalfStrip& h2) {
     const size_t c = h1.size() - 1;
     for (size_t j = 1; j < c; ++j) {
       Triangle(h1[j - 1], h1[j], h2[j]);
@@ -60,7 +61,11 @@ struct FaceWriter {
 
 }  // namespace
 
-void FlexEdgeEndpoints(const SceneObject& o, int32_t edge, int32_t& a, int32_t& b) {
+FlexStripsState gFlexStrips;
+
+void ResetFlexStrips() { gFlexStrips = FlexStripsState{}; }
+
+void FlexEdgeEndpoints(const SceneObject& o, const Vec3* positions, int32_t edge, int32_t& a, int32_t& b) {
   const FlexState& f = o.flexState;
   const Edge& e = f.baseEdges[size_t(edge)];
   const Face& first = f.baseFaces[e.first];
@@ -75,12 +80,16 @@ void FlexEdgeEndpoints(const SceneObject& o, int32_t edge, int32_t& a, int32_t& 
   int count = 0;
   for (int k = 0; k < 3 && count < 2; ++k)
     for (int j = 0; j < 3; ++j)
-      if (VertexPositionsEqual(f.sets[0].restPositions.data(), first[k], second[j])) {
+      if (VertexPositionsEqual(positions, first[k], second[j])) {
         found[count++] = k;
         break;
       }
   a = first[found[0]];
   b = first[found[1]];
+}
+
+void FlexEdgeEndpoints(const SceneObject& o, int32_t edge, int32_t& a, int32_t& b) {
+  FlexEdgeEndpoints(o, o.flexState.sets[0].restPositions.data(), edge, a, b);
 }
 
 void ComputeFlexBounds(SceneObject& o) {
@@ -101,7 +110,7 @@ void RebuildFlexGeometry(SceneObject& o) {
                      f.baseNormals.data(), f.baseFaceNormals.data());
   const int32_t n = Segments(o);
   const float h = f.flexValue9, w = f.flexValue10;
-  KeyList track;
+  KeyList& track = gFlexStrips.track;
   for (int32_t e = 0; e < f.baseEdgeCount; ++e) {
     int32_t a, b;
     FlexEdgeEndpoints(o, e, a, b);
@@ -124,19 +133,26 @@ void RebuildFlexGeometry(SceneObject& o) {
   }
 
   // Strips of each base face, in edge order.
-  std::vector<std::vector<int32_t>> strips(size_t(f.baseFaceCount));
+  std::vector<FaceStrips>& strips = gFlexStrips.faceStrips;
+  strips.assign(size_t(f.baseFaceCount), FaceStrips{});
+  const auto addStrip = [&](uint16_t face, int32_t strip) {
+    FaceStrips& s = strips[face];
+    if (s.count < 3) s.starts[size_t(s.count)] = strip;
+    ++s.count;
+  };
   for (int32_t e = 0; e < f.baseEdgeCount; ++e) {
     const Edge& edge = f.baseEdges[size_t(e)];
-    strips[edge.first].push_back(n * e);
-    if (edge.second < kOpenEdgeBase) strips[edge.second].push_back(n * e);
+    addStrip(edge.first, n * e);
+    if (edge.second < kOpenEdgeBase) addStrip(edge.second, n * e);
   }
   std::fill(o.faces.begin(), o.faces.end(), Face{});
   std::fill(o.faceNormals.begin(), o.faceNormals.end(), Vec3{});
   const int32_t perFace = (n / 2) * 6 - 2;
   const std::vector<Vec3>& v = o.vertices;
   for (int32_t q = 0; q < f.baseFaceCount; ++q) {
-    const std::vector<int32_t>& s = strips[size_t(q)];
-    if (s.size() != 3) continue;  // only closed meshes make whole strips; such faces stay empty
+    const FaceStrips& face = strips[size_t(q)];
+    if (face.count != 3) continue;  // only closed meshes make whole strips; such faces stay empty
+    const std::array<int32_t, 3>& s = face.starts;
     FaceWriter writer{o, f.baseFaceNormals[size_t(q)], q * perFace};
     const int32_t s0 = s[0];
     const Vec3 &first = v[size_t(s0)], &last = v[size_t(s0 + n - 1)];

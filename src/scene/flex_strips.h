@@ -3,6 +3,9 @@
 // simulation has moved the rest positions.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "scene/scene_records.h"
 
 namespace glozmu {
@@ -11,6 +14,19 @@ namespace glozmu {
 // grows by edges x segments vertices.
 constexpr int32_t kMinFlexSegments = 3;
 constexpr int32_t kMaxFlexSegments = 255;
+
+// Working buffers of the rebuild, kept so that the per-frame rebuilds allocate nothing once they
+// have grown to the largest flex object.
+struct FaceStrips {
+  std::array<int32_t, 3> starts{};  // first vertex of each strip along the face, in edge order
+  int32_t count = 0;                // strips met; only faces with exactly three are triangulated
+};
+struct FlexStripsState {
+  KeyList track;
+  std::vector<FaceStrips> faceStrips;
+};
+extern FlexStripsState gFlexStrips;
+void ResetFlexStrips();
 
 // Turns a flex object (its edge list built) into its extended mesh and sets up the working data.
 // Nothing for a dummy; an object without edges is switched back to a plain one.
@@ -22,5 +38,7 @@ void RebuildFlexGeometry(SceneObject& object);
 // The start and end vertex of a base edge: the first two corners of its first face at a position
 // of its second face (an open edge: the corners it runs between).
 void FlexEdgeEndpoints(const SceneObject& object, int32_t edge, int32_t& a, int32_t& b);
+// The same with the positions of another state set (baseVertexCount entries).
+void FlexEdgeEndpoints(const SceneObject& object, const Vec3* positions, int32_t edge, int32_t& a, int32_t& b);
 
 }  // namespace glozmu

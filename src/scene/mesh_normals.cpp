@@ -1,5 +1,7 @@
 #include "scene/mesh_normals.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -50,6 +52,10 @@ void NormalizeOrFallback(Vec3& n) {
 
 }  // namespace
 
+MeshNormalsState gMeshNormals;
+
+void ResetMeshNormals() { gMeshNormals = MeshNormalsState{}; }
+
 std::vector<int32_t> PositionClasses(const Vec3* positions, int32_t count) {
   std::vector<int32_t> classes(size_t(count > 0 ? count : 0));
   std::unordered_map<PositionKey, int32_t, PositionKeyHash> first;
@@ -83,34 +89,35 @@ void ComputeMeshNormals(const Vec3* positions, int32_t vertexCount, const Face* 
     faceNormals[f] = n;
   }
 
-  // Each vertex s adds the normals of the later vertices at its position; the first of them takes
-  // the running sum, so every vertex of a group ends with the group's sum in index order. Only
-  // vertices of one group touch each other, so the groups are merged one by one.
-  const std::vector<int32_t> classes = PositionClasses(positions, vertexCount);
-  std::unordered_map<int32_t, std::vector<int32_t>> groups;
-  for (int32_t i = 0; i < vertexCount; ++i)
-    if (classes[size_t(i)] != i) groups[classes[size_t(i)]].push_back(i);
-  for (int32_t s = 0; s < vertexCount; ++s) {
-    if (classes[size_t(s)] != s) continue;  // merged with its group's first vertex below
-    auto found = groups.find(s);
-    if (found == groups.end()) {
-      NormalizeOrFallback(normals[s]);
-      continue;
-    }
-    std::vector<int32_t> group = std::move(found->second);
-    group.insert(group.begin(), s);
-    for (size_t i = 0; i < group.size(); ++i) {
-      Vec3& ns = normals[group[i]];
-      bool first = true;
-      for (size_t j = i + 1; j < group.size(); ++j) {
-        Add(ns, normals[group[j]]);
-        if (first) {
-          normals[group[j]] = ns;
-          first = false;
-        }
+  // Each vertex adds the normals of the later vertices at its position; the first of them takes
+  // the running sum, so every vertex of a group ends with the group's sum in index order. Groups
+  // are found by sorting the vertex indices by position (ties by index) in a buffer kept between
+  // calls: the flex rebuild runs this every frame and must not allocate.
+  std::vector<int32_t>& order = gMeshNormals.order;
+  order.resize(size_t(vertexCount > 0 ? vertexCount : 0));
+  for (int32_t i = 0; i < vertexCount; ++i) order[size_t(i)] = i;
+  const auto key = [&](int32_t i) {
+    const Vec3& p = positions[i];
+    // A vertex with a NaN coordinate shares its position with nothing: its own index makes it unique.
+    const bool alone = std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
+    return std::array<uint32_t, 5>{alone, alone ? uint32_t(i) : 0, KeyBits(p.x), KeyBits(p.y), KeyBits(p.z)};
+  };
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    const auto ka = key(a), kb = key(b);
+    return ka != kb ? ka < kb : a < b;
+  });
+  for (size_t start = 0; start < order.size();) {
+    size_t end = start + 1;
+    while (end < order.size() && key(order[end]) == key(order[start])) ++end;
+    for (size_t i = start; i < end; ++i) {
+      Vec3& ns = normals[order[i]];
+      for (size_t j = i + 1; j < end; ++j) {
+        Add(ns, normals[order[j]]);
+        if (j == i + 1) normals[order[j]] = ns;
       }
       NormalizeOrFallback(ns);
     }
+    start = end;
   }
 }
 

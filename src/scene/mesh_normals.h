@@ -10,6 +10,13 @@
 
 namespace glozmu {
 
+// The sort buffer of the merge, kept between calls.
+struct MeshNormalsState {
+  std::vector<int32_t> order;
+};
+extern MeshNormalsState gMeshNormals;
+void ResetMeshNormals();
+
 // Face indices must lie below vertexCount. Degenerate faces count as (0.57735, 0.57735, 0.57735);
 // a vertex whose sum is zero gets that normal too.
 void ComputeMeshNormals(const Vec3* positions, int32_t vertexCount, const Face* faces, int32_t faceCount,

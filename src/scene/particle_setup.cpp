@@ -20,6 +20,15 @@ int32_t SpreadSteps(float spread) {
 
 }  // namespace
 
+Vec3 SpreadAround(const Vec3& centre, float spread) {
+  const int32_t steps = SpreadSteps(spread);
+  Vec3 v;
+  v.x = SpreadOffset(centre.x, spread, steps);
+  v.y = SpreadOffset(centre.y, spread, steps);
+  v.z = SpreadOffset(centre.z, spread, steps);
+  return v;
+}
+
 void CreateParticleSystem(ParticleSystem& system, const ParticleSettings& s) {
   const int32_t count = std::max(0, s.particleCount);
   system.particles.assign(size_t(count), Particle{});
@@ -46,14 +55,8 @@ void CreateParticleSystem(ParticleSystem& system, const ParticleSettings& s) {
 }
 
 void SpawnParticle(Particle& p, const ParticleSettings& s, int32_t ages, bool scaleRandomColour) {
-  const int32_t positionSteps = SpreadSteps(s.positionSpread);
-  const int32_t velocitySteps = SpreadSteps(s.velocitySpread);
-  p.position.x = SpreadOffset(s.emitter.x, s.positionSpread, positionSteps);
-  p.position.y = SpreadOffset(s.emitter.y, s.positionSpread, positionSteps);
-  p.position.z = SpreadOffset(s.emitter.z, s.positionSpread, positionSteps);
-  p.velocity.x = SpreadOffset(s.birthVelocity.x, s.velocitySpread, velocitySteps);
-  p.velocity.y = SpreadOffset(s.birthVelocity.y, s.velocitySpread, velocitySteps);
-  p.velocity.z = SpreadOffset(s.birthVelocity.z, s.velocitySpread, velocitySteps);
+  p.position = SpreadAround(s.emitter, s.positionSpread);
+  p.velocity = SpreadAround(s.birthVelocity, s.velocitySpread);
   p.age = RandomInt(ages);
   for (int c = 0; c < 3; ++c) {
     if (s.color[c] < 0)

@@ -23,6 +23,10 @@ void CreateParticleSystem(ParticleSystem& system, const ParticleSettings& settin
 void SpawnParticle(Particle& particle, const ParticleSettings& settings, int32_t ages,
                    bool scaleRandomColour);
 
+// Per axis, x first: centre + spread / 2 - 0.001 * (a random integer below round(1000 * spread)),
+// so the spread comes in steps of 0.001 over (-spread / 2, spread / 2]. A spread of 0 still draws.
+Vec3 SpreadAround(const Vec3& centre, float spread);
+
 // A conservative box: the spawn box's corners moved for lifetime + spread steps with the lowest,
 // the middle and the highest birth velocity. Attractors are not taken into account.
 void ComputeParticleBounds(ParticleSystem& system);
