@@ -8,6 +8,7 @@
 
 #include "app/display.h"
 #include "app/frame_loop.h"
+#include "app/live_link.h"
 #include "app/loading.h"
 #include "app/settings.h"
 #include "app/show_clock.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr float kGammaValues[4] = {0.0f, 0.3f, 0.666f, 0.8f};
 
-// The live link comes with its own module; until then it never starts, so the debug question is
-// never asked.
-bool StartLiveLink() { return false; }
-
 // Without the launcher: its preselected choices, in a window unless a full-screen mode is given.
 void ApplyCommandLineDisplay(const CommandLine& line) {
   Settings& settings = gSettings;
@@ -41,10 +38,11 @@ void ApplyCommandLineDisplay(const CommandLine& line) {
 }
 
 // The debug question when the live link starts (a small looping window), else the launcher or the
-// command line's display.
+// command line's display. A capture is drawn off its own clock, never the editor's: it starts no
+// link.
 void OpenShowDisplay(const CommandLine& line) {
   Settings& settings = gSettings;
-  if (StartLiveLink() &&
+  if (!gProgram.options.capture && StartLiveLink() &&
       ShowMessageBox("ZEP_DEBUG_MODE=TRUE", "ZEP", MessageIcon::kQuestion, MessageButtons::kYesNo)) {
     gProgram.debugMode = true;
     settings.textureCompression = 1;
@@ -68,8 +66,8 @@ ProgramState gProgram;
 void ResetProgram() { gProgram = ProgramState{}; }
 
 void ApplyModuleDefaults() {
-  // The live link, the memory-file buffer and the engine's tables start inactive and empty with
-  // their modules.
+  // The memory-file buffer and the engine's tables start empty with their modules.
+  ResetLiveLink();
   gProgram.debugMode = false;
   gProgram.letterbox = false;
   ResetSettings();
