@@ -254,7 +254,11 @@ int RunLiveEditor(const std::string& projectPath, uint16_t port) {
                      {editor.watcher, POLLIN, 0},
                      {editor.inputOpen ? STDIN_FILENO : -1, POLLIN, 0},
                      {editor.player, POLLIN, 0}};
-    if (poll(fds, 4, -1) < 0) continue;
+    if (poll(fds, 4, -1) < 0) {
+      if (errno == EINTR) continue;
+      std::fprintf(stderr, "glozmu-live: %s\n", std::strerror(errno));
+      return 1;
+    }
     if (fds[3].revents != 0 && editor.player >= 0 && editor.player == fds[3].fd) ReadPlayer();
     if (fds[0].revents & POLLIN) AcceptPlayer();
     if (fds[1].revents & POLLIN) ReadWatcher();
