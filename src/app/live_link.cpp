@@ -45,8 +45,9 @@ int32_t ExchangeLiveLinkPlayhead(SequencerProject& project, int32_t streamMs) {
   if (LiveLinkReloadPending()) ReloadProject(project, LiveLinkScriptAddress(), LiveLinkScriptLength());
   const int32_t sent = streamMs / kLiveLinkUnitMs;
   const int32_t wanted = LiveLinkSetFrame(sent);
-  // Compared in ms, as units: an editor that sends back what it got never moves the music.
-  if (int64_t(wanted) * kLiveLinkUnitMs == int64_t(sent) * kLiveLinkUnitMs) return streamMs;
+  // An editor that sends back the position it got never moves the music, not even to the start
+  // of that 40 ms unit.
+  if (wanted == sent) return streamMs;
   const int32_t ms = int32_t(std::clamp<int64_t>(int64_t(wanted) * kLiveLinkUnitMs, 0, INT32_MAX));
   SeekStreamMs(gShowMusic.stream, ms);
   return ms;
