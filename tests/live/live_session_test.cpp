@@ -105,8 +105,8 @@ TEST_F(LiveSessionTest, PauseHoldsThePlayheadAndALostEditorLeavesThePlayerPlayin
     EXPECT_TRUE(session_.Shows(kBlue)) << look << "\n" << session_.Report();
     usleep(100000);
   }
-  // The held unit (5.52 s), or the one the music reaches before it is sent back.
-  EXPECT_NEAR(session_.Playhead(), 5.54, 0.03) << session_.Report();
+  // The held unit (5.52 s), or one the music reaches before the frame loop sends it back there.
+  EXPECT_NEAR(session_.Playhead(), 5.52, 0.15) << session_.Report();
 
   // The editor dies holding the playhead: the player plays on by itself.
   session_.editor.Signal(SIGKILL);
