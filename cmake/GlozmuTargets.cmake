@@ -19,7 +19,7 @@ endfunction()
 # Every engine library, for tools, tests, benchmarks and fuzz targets that may touch any of them.
 set(GLOZMU_ALL_LIBS glozmu_app glozmu_timeline glozmu_layers2d glozmu_render glozmu_scene glozmu_mesh
     glozmu_image glozmu_hwl glozmu_vecmath glozmu_project glozmu_storage glozmu_ui glozmu_desktop glozmu_sound
-    glozmu_core)
+    glozmu_live_protocol glozmu_core)
 
 # A test program that runs a tool (glozmu_tests_run_tool(glozmu_timeline_tests glozmu-sqp) in the
 # tool's folder). The tests are defined after the tools, so the dependency is added once the whole

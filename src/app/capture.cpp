@@ -11,6 +11,7 @@
 #include "app/frame_loop.h"
 #include "app/program.h"
 #include "app/show_music.h"
+#include "app/video_export.h"
 #include "core/exit_actions.h"
 
 namespace glozmu {
@@ -57,6 +58,7 @@ void AdvanceCaptureClock(int32_t drawnFrame) {
 }
 
 void CaptureFrame(int32_t frame, int width, int height) {
+  if (!gProgram.options.videoPath.empty()) return ExportVideoFrame(frame, width, height);
   const std::string& target = gProgram.options.captureTarget;
   if (WriteCaptureFrame(target, frame, width, height, ReadBackBufferRgb(width, height))) return;
   std::fprintf(stderr, "glozmu: cannot write frame %d to %s\n", frame, target.c_str());

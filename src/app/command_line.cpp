@@ -111,6 +111,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.capture = true;
       line.captureTarget = value;
       line.noLauncher = true;
+    } else if (arg == "--video") {
+      if (takeValue() && value.empty()) fail("--video wants a file name such as show.mp4");
+      line.videoTarget = value;
+      line.noLauncher = true;
     } else if (arg == "--frames") {
       if (takeValue() && !ParseFrameRange(value, line.firstFrame, line.lastFrame))
         fail("--frames wants FIRST:LAST with 1 <= FIRST <= LAST, not \"" + value + "\"");
@@ -120,7 +124,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (line.window.given && line.fullscreen.given) fail("--window and --fullscreen exclude each other");
-  if (line.framesGiven && !line.capture) fail("--frames only goes with --capture");
+  if (line.capture && !line.videoTarget.empty()) fail("--capture and --video exclude each other");
+  if (line.framesGiven && !line.capture && line.videoTarget.empty())
+    fail("--frames only goes with --capture or --video");
   return line;
 }
 
@@ -142,7 +148,10 @@ std::string UsageText() {
          "  --capture DIR|-        draw every frame once, off the music clock and without sound:\n"
          "                         DIR/000123.png per frame, or raw RGB frames on stdout for ffmpeg\n"
          "                         (-f rawvideo -pixel_format rgb24 -video_size WxH -framerate 60)\n"
-         "  --frames A:B           with --capture: only frames A to B (the show starts at frame 1)\n"
+         "  --video FILE           draw every frame once like --capture and write them with the\n"
+         "                         soundtrack as a video (format from the name: .mp4, .mkv)\n"
+         "  --frames A:B           with --capture or --video: only frames A to B (the show starts\n"
+         "                         at frame 1)\n"
          "  --stats                at the end, print frame statistics on stderr\n"
          "  --help                 show this text and exit\n"
          "  --version              show the version and exit\n"

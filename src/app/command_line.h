@@ -25,6 +25,7 @@ struct CommandLine {
   std::string dataDir;        // --data DIR
   bool capture = false;       // --capture DIR|-
   std::string captureTarget;  // a directory for PNG files, or "-" for raw RGB on stdout
+  std::string videoTarget;    // --video FILE: the captured frames and the soundtrack as a video
   bool framesGiven = false;   // --frames A:B
   int32_t firstFrame = 0;
   int32_t lastFrame = 0;

@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
     } else if (line.plain.size() > 1) {
       std::fprintf(stderr, "glozmu: more than one start time given; starting at the show's own start\n");
     }
-    options.capture = line.capture;
+    options.capture = line.capture || !line.videoTarget.empty();
     options.captureTarget = line.captureTarget;
+    if (!line.videoTarget.empty()) options.videoPath = std::filesystem::absolute(line.videoTarget).string();
     if (line.capture && line.captureTarget != "-") {
       std::error_code error;
       std::filesystem::create_directories(line.captureTarget, error);

@@ -8,6 +8,7 @@
 
 #include "app/display.h"
 #include "app/frame_loop.h"
+#include "app/live_link.h"
 #include "app/loading.h"
 #include "app/settings.h"
 #include "app/show_clock.h"
@@ -27,10 +28,6 @@ namespace {
 
 constexpr float kGammaValues[4] = {0.0f, 0.3f, 0.666f, 0.8f};
 
-// The live link comes with its own module; until then it never starts, so the debug question is
-// never asked.
-bool StartLiveLink() { return false; }
-
 // Without the launcher: its preselected choices, in a window unless a full-screen mode is given.
 void ApplyCommandLineDisplay(const CommandLine& line) {
   Settings& settings = gSettings;
@@ -44,10 +41,11 @@ void ApplyCommandLineDisplay(const CommandLine& line) {
 }
 
 // The debug question when the live link starts (a small looping window), else the launcher or the
-// command line's display.
+// command line's display. A capture is drawn off its own clock, never the editor's: it starts no
+// link.
 void OpenShowDisplay(const CommandLine& line) {
   Settings& settings = gSettings;
-  if (StartLiveLink() &&
+  if (!gProgram.options.capture && StartLiveLink() &&
       ShowMessageBox("ZEP_DEBUG_MODE=TRUE", "ZEP", MessageIcon::kQuestion, MessageButtons::kYesNo)) {
     gProgram.debugMode = true;
     settings.textureCompression = 1;
@@ -71,8 +69,9 @@ ProgramState gProgram;
 void ResetProgram() { gProgram = ProgramState{}; }
 
 void ApplyModuleDefaults() {
-  // The live link and the memory-file buffer start inactive and empty with their modules; the
+  // The memory-file buffer starts empty with its module; the live link starts inactive, and the
   // engine's globals and record tables are reset here, in this order.
+  ResetLiveLink();
   gProgram.debugMode = false;
   ResetEngineGlobals();
   ResetSprites();

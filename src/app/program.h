@@ -13,8 +13,9 @@ namespace glozmu {
 // What the command line asks for beyond the launcher.
 struct RunOptions {
   std::optional<long double> startSeconds;  // the one plain argument, as parsed
-  bool capture = false;
+  bool capture = false;       // every frame drawn once off the capture clock (--capture, --video)
   std::string captureTarget;  // absolute directory, or "-" for stdout
+  std::string videoPath;      // --video: the frames go into this file instead
   bool framesGiven = false;
   int32_t firstFrame = 0;
   int32_t lastFrame = 0;

@@ -7,6 +7,7 @@
 #include "app/capture.h"
 #include "app/frame_clock.h"
 #include "app/frame_loop.h"
+#include "app/live_link.h"
 #include "app/program.h"
 #include "app/show_music.h"
 #include "core/exit_actions.h"
@@ -42,8 +43,8 @@ int32_t WaitForNextFrame() {
   const auto deadline = Clock::now() + kClockTimeout;
   for (;;) {
     loop.previousFrame = loop.currentFrame;
-    const int32_t ms = static_cast<int32_t>(StreamPositionMs(music.stream));
-    // The live link (debug mode) moves the playhead here once it exists.
+    int32_t ms = static_cast<int32_t>(StreamPositionMs(music.stream));
+    if (gProgram.debugMode) ms = ExchangeLiveLinkPlayhead(loop.project, ms);
     loop.currentFrame = FrameClock::Frame(ms);
     if (loop.currentFrame > loop.project.endFrame) {
       if (!gProgram.debugMode) EndProgram(0);

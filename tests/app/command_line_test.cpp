@@ -46,6 +46,13 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
   EXPECT_EQ(fullscreen.error, "");
   EXPECT_EQ(fullscreen.fullscreen.bits, 16);
 
+  const char* video[] = {"glozmu", "--video", "show.mp4", "--frames", "3:4"};
+  const CommandLine videoLine = ParseCommandLine(5, video);
+  EXPECT_EQ(videoLine.error, "");
+  EXPECT_EQ(videoLine.videoTarget, "show.mp4");
+  EXPECT_TRUE(videoLine.noLauncher);
+  EXPECT_EQ(videoLine.lastFrame, 4);
+
   const std::vector<std::vector<const char*>> bad = {
       {"--window", "640"},
       {"--window", "640x480:32"},
@@ -57,6 +64,8 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
       {"--capture", "-", "--frames", "9:5"},
       {"--capture", "-", "--frames", "0:5"},
       {"--capture", "-", "--frames", "x:5"},
+      {"--capture", "-", "--video", "show.mp4"},
+      {"--video", ""},
       {"--window", "640x480", "--fullscreen", "640x480:32"},
       {"--data"},
       {"--frobnicate"},
