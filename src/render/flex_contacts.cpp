@@ -115,6 +115,8 @@ FlexContactsState gFlexContacts;
 void ResetFlexContacts() { gFlexContacts = FlexContactsState{}; }
 
 bool FlexCollides(const Scene& scene, int32_t i, int32_t j) {
+  const size_t n = scene.objects.size();
+  if (i < 0 || j < 0 || size_t(i) >= n || size_t(j) >= n) return false;
   const SceneObject &a = scene.objects[size_t(i)], &b = scene.objects[size_t(j)];
   if (a.flexNone || b.flexNone || a.isDummy || b.isDummy) return false;
   if (i == j) return true;

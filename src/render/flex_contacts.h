@@ -29,7 +29,8 @@ extern FlexContactsState gFlexContacts;
 void ResetFlexContacts();
 
 // Whether object i's masses are tested against object j: never with flexNone or a dummy on either
-// side, always against itself, otherwise when their boxes overlap on every axis.
+// side (or an index outside the scene), always against itself, otherwise when their boxes
+// overlap on every axis: strictly, so equal extents on an axis do not count.
 bool FlexCollides(const Scene& scene, int32_t i, int32_t j);
 
 // Fills gFlexContacts for flex object i from set 0's positions; the number found.

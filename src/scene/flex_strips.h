@@ -39,6 +39,7 @@ void RebuildFlexGeometry(SceneObject& object);
 // of its second face (an open edge: the corners it runs between).
 void FlexEdgeEndpoints(const SceneObject& object, int32_t edge, int32_t& a, int32_t& b);
 // The same with the positions of another state set (baseVertexCount entries).
-void FlexEdgeEndpoints(const SceneObject& object, const Vec3* positions, int32_t edge, int32_t& a, int32_t& b);
+void FlexEdgeEndpoints(const SceneObject& object, const Vec3* positions, int32_t edge, int32_t& a,
+                       int32_t& b);
 
 }  // namespace glozmu

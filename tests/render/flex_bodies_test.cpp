@@ -207,7 +207,7 @@ TEST_F(FlexBodies, WhoCollidesWithWhom) {
     int32_t i, j;
     bool collides;
   } cases[] = {{0, 0, true},  {0, 1, true},  {0, 2, false}, {0, 3, false},
-               {0, 4, false}, {4, 4, false}, {4, 1, false}};
+               {0, 4, false}, {4, 4, false}, {4, 1, false}, {0, 9, false}};
   for (const auto& c : cases) EXPECT_EQ(FlexCollides(scene, c.i, c.j), c.collides) << c.i << " " << c.j;
   scene.objects[1].isDummy = 1;
   EXPECT_FALSE(FlexCollides(scene, 0, 1));
