@@ -15,28 +15,10 @@ namespace {
 struct Lanes256 {
   using V = __m256i;
   static constexpr uint32_t kPixels = 8;
-  static V Set32(int32_t v) { return _mm256_set1_epi32(v); }
-  static V Set16(int16_t v) { return _mm256_set1_epi16(v); }
+  GLOZMU_WARP_LANE_OPS(_mm256_, si256)
   static V Mask(const int8_t* bytes) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
   }
-  static V Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-  static void Store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
-  static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
-  static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-  static V Madd16(V a, V b) { return _mm256_madd_epi16(a, b); }
-  static V MaddBytes(V weights, V bytes) { return _mm256_maddubs_epi16(weights, bytes); }
-  static V Shr32(V a, int n) { return _mm256_srli_epi32(a, n); }
-  static V Shr16(V a, int n) { return _mm256_srli_epi16(a, n); }
-  static V Packs32(V a, V b) { return _mm256_packs_epi32(a, b); }
-  static V Packs16(V a, V b) { return _mm256_packs_epi16(a, b); }
-  static V Packus16(V a, V b) { return _mm256_packus_epi16(a, b); }
-  static V And(V a, V b) { return _mm256_and_si256(a, b); }
-  static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
-  static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
-  static V MulRound16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
-  static V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
-  static V Shuffle8(V a, V order) { return _mm256_shuffle_epi8(a, order); }
   // (p00, p01, p10, p11) of pixel k in the lower lane, of pixel k + 4 in the upper one. Two
   // vpgatherdq a step measured a quarter slower than these separate loads.
   static void Quads(const uint32_t* source, V index, uint32_t width, V quads[4]) {

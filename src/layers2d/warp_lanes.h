@@ -21,6 +21,30 @@
 
 #include "layers2d/warp.h"
 
+// The operations WarpLanes asks of its ops struct that differ only in the intrinsics' prefix P
+// (_mm_ or _mm256_) and whole-register suffix S (si128 or si256); the struct adds V, kPixels, Mask
+// and Quads.
+#define GLOZMU_WARP_LANE_OPS(P, S)                                                    \
+  static V Set32(int32_t v) { return P##set1_epi32(v); }                              \
+  static V Set16(int16_t v) { return P##set1_epi16(v); }                              \
+  static V Load(const void* p) { return P##loadu_##S(static_cast<const V*>(p)); }     \
+  static void Store(void* p, V v) { P##storeu_##S(static_cast<V*>(p), v); }           \
+  static V UnpackLo16(V a, V b) { return P##unpacklo_epi16(a, b); }                   \
+  static V UnpackHi16(V a, V b) { return P##unpackhi_epi16(a, b); }                   \
+  static V Madd16(V a, V b) { return P##madd_epi16(a, b); }                           \
+  static V MaddBytes(V weights, V bytes) { return P##maddubs_epi16(weights, bytes); } \
+  static V Shr32(V a, int n) { return P##srli_epi32(a, n); }                          \
+  static V Shr16(V a, int n) { return P##srli_epi16(a, n); }                          \
+  static V Packs32(V a, V b) { return P##packs_epi32(a, b); }                         \
+  static V Packs16(V a, V b) { return P##packs_epi16(a, b); }                         \
+  static V Packus16(V a, V b) { return P##packus_epi16(a, b); }                       \
+  static V And(V a, V b) { return P##and_##S(a, b); }                                 \
+  static V Xor(V a, V b) { return P##xor_##S(a, b); }                                 \
+  static V Add16(V a, V b) { return P##add_epi16(a, b); }                             \
+  static V MulRound16(V a, V b) { return P##mulhrs_epi16(a, b); }                     \
+  static V Mul16(V a, V b) { return P##mullo_epi16(a, b); }                           \
+  static V Shuffle8(V a, V order) { return P##shuffle_epi8(a, order); }
+
 namespace glozmu {
 namespace {
 
