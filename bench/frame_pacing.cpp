@@ -9,6 +9,9 @@
 //   --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // Run under a display that holds 1280 × 720:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" glozmu_bench_frame_pacing
+// BM_PlanePacing plays, with the new wait at 640 × 480, a show whose every frame draws spectrum
+// circles into a 256 × 256 pixel plane, warps it, uploads it into a canvas texture and shows it on a
+// full-screen sprite; its reference is the empty show in the same run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -51,48 +54,68 @@ double ShowSeconds() {
   return text ? std::atof(text) : 30.0;
 }
 
-// An empty show of the benchmark's length and its silent soundtrack, made once.
-const std::filesystem::path& Production() {
-  static const std::filesystem::path dir = glozmu::bench::MakeSilentShow(
-      std::filesystem::temp_directory_path() / "glozmu-bench-pacing", ShowSeconds());
-  return dir;
+// The plane show: one 256 x 256 plane on the canvas PLANEPIC, a sprite covering the 2D space.
+constexpr const char* kPlaneScript =
+    "[MATERIALS]\r\nPARAM = PLANEPIC, ?, 256, RGBA, NORMAL, CLAMP, 1, 0, 0\r\n\r\n"
+    "[SPRITES]\r\nPARAM = SCREEN, PLANEPIC, MODULATE, 1.3333, 1\r\n\r\n"
+    "[MOVELISTS]\r\nPARAM = PLANE, PLANEPIC, 256, 256, 0, 0, 0\r\n";
+
+std::string PlaneTracks(double seconds) {
+  const std::string length = std::to_string(seconds);
+  return "[{\"name\": \"plane\", \"start\": 0, \"length\": " + length +
+         ", \"layer\": 1, \"clips\": ["
+         "{\"family\": \"GL\", \"command\": \"STATE\", \"params\": [{\"name\": \"NAME\", \"text\": "
+         "\"CLEAR\"}, {\"name\": \"VALUE\", \"value\": 7}]},"
+         "{\"family\": \"MOVELIST\", \"command\": \"REFRESH\", \"params\": [{\"name\": \"NAME\", \"text\": "
+         "\"PLANE\"}, {\"name\": \"AMOUNT\", \"value\": 0.01}, {\"name\": \"SCALING\", \"value\": 0.4}, "
+         "{\"name\": \"ROT\", \"value\": 0.3}, {\"name\": \"MODE\", \"value\": 0}]},"
+         "{\"family\": \"MOVELIST\", \"command\": \"RENDER2PIC\", \"params\": [{\"name\": \"NAME\", "
+         "\"text\": \"PLANE\"}, {\"name\": \"AMOUNT\", \"value\": 32}, {\"name\": \"SPEED\", \"value\": "
+         "0.01}, {\"name\": \"STYLE\", \"value\": 11}]},"
+         "{\"family\": \"MOVELIST\", \"command\": \"RENDER\", \"params\": [{\"name\": \"NAME\", \"text\": "
+         "\"PLANE\"}, {\"name\": \"NAME2\", \"text\": \"PLANE\"}, {\"name\": \"SPEED\", \"value\": 0.005}]},"
+         "{\"family\": \"SPRITE\", \"command\": \"RENDER\", \"params\": [{\"name\": \"NAME\", \"text\": "
+         "\"SCREEN\"}, {\"name\": \"STYLE\", \"value\": 0}]}]}]";
 }
 
-void BM_ShowPacing(benchmark::State& state) {
-  const bool spin = state.range(0) != 0;
-  const int width = int(state.range(1)), height = int(state.range(2));
-  state.SetLabel(std::string(spin ? "old: polling wait" : "new: sleep, then poll") + ", " +
-                 std::to_string(width) + "x" + std::to_string(height));
-  if (Production().empty()) {
-    state.SkipWithError("glozmu-sqp failed");
-    return;
-  }
-  Pacing& total = results[{spin, width}];
-  Pacing run;
-  for (auto _ : state) {
-    const std::string command =
-        std::string("GLOZMU_MESSAGES=stderr:no ") + (spin ? "GLOZMU_BENCH_SPIN_WAIT=1 " : "") +
-        GLOZMU_BINARY_DIR + "/glozmu --data " + Production().string() + " --window " + std::to_string(width) +
-        "x" + std::to_string(height) + " --sound none --stats 2>&1 >/dev/null | grep 'frames drawn'";
-    const double cpuBefore = ChildrenCpuSeconds();
-    FILE* pipe = popen(command.c_str(), "r");
-    char line[512] = {};
-    const bool read = pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr;
-    if (pipe) pclose(pipe);
-    const double cpu = ChildrenCpuSeconds() - cpuBefore;
-    if (!read || std::sscanf(line,
-                             "glozmu: %lld frames drawn, %lld skipped, %lf ms after their music frame began; "
-                             "engine time %lf ms per frame, %lf ms",
-                             &run.drawn, &run.skipped, &run.lateMs, &run.engineMs, &run.waitMs) != 5) {
-      state.SkipWithError("the player printed no statistics");
-      return;
-    }
-    // The player prints averages per frame; the totals add up over repetitions.
-    run.lateMs *= double(run.drawn);
-    run.engineMs *= double(run.drawn);
-    run.waitMs *= double(run.drawn);
-    run.processCpuMs = cpu * 1000;
-  }
+// A show of the benchmark's length (empty, or the plane show) and its silent soundtrack, made once.
+const std::filesystem::path& Production(bool plane) {
+  static std::map<bool, std::filesystem::path> made;
+  if (auto it = made.find(plane); it != made.end()) return it->second;
+  const double seconds = ShowSeconds();
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / (plane ? "glozmu-bench-pacing-plane" : "glozmu-bench-pacing");
+  return made[plane] = glozmu::bench::MakeSilentShow(path, seconds, plane ? PlaneTracks(seconds) : "[]",
+                                                     plane ? kPlaneScript : "");
+}
+
+// Plays a production once through the real player and reads its statistics line; false when the
+// player printed none.
+bool PlayOnce(const std::filesystem::path& production, bool spin, int width, int height, Pacing& run) {
+  const std::string command =
+      std::string("GLOZMU_MESSAGES=stderr:no ") + (spin ? "GLOZMU_BENCH_SPIN_WAIT=1 " : "") +
+      GLOZMU_BINARY_DIR + "/glozmu --data " + production.string() + " --window " + std::to_string(width) +
+      "x" + std::to_string(height) + " --sound none --stats 2>&1 >/dev/null | grep 'frames drawn'";
+  const double cpuBefore = ChildrenCpuSeconds();
+  FILE* pipe = popen(command.c_str(), "r");
+  char line[512] = {};
+  const bool read = pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr;
+  if (pipe) pclose(pipe);
+  const double cpu = ChildrenCpuSeconds() - cpuBefore;
+  if (!read || std::sscanf(line,
+                           "glozmu: %lld frames drawn, %lld skipped, %lf ms after their music frame began; "
+                           "engine time %lf ms per frame, %lf ms",
+                           &run.drawn, &run.skipped, &run.lateMs, &run.engineMs, &run.waitMs) != 5)
+    return false;
+  // The player prints averages per frame; the totals add up over repetitions.
+  run.lateMs *= double(run.drawn);
+  run.engineMs *= double(run.drawn);
+  run.waitMs *= double(run.drawn);
+  run.processCpuMs = cpu * 1000;
+  return true;
+}
+
+void AddRun(Pacing& total, const Pacing& run, benchmark::State& state) {
   total.drawn += run.drawn;
   total.skipped += run.skipped;
   total.lateMs += run.lateMs;
@@ -103,8 +126,28 @@ void BM_ShowPacing(benchmark::State& state) {
   state.counters["frames_skipped"] = double(run.skipped);
   state.counters["on_time_share"] = run.OnTimeShare();
   state.counters["late_ms"] = run.PerFrame(run.lateMs);
+  state.counters["engine_ms_per_frame"] = run.PerFrame(run.engineMs);
   state.counters["wait_cpu_ms_per_frame"] = run.PerFrame(run.waitMs);
   state.counters["process_cpu_ms_per_frame"] = run.PerFrame(run.processCpuMs);
+}
+
+void BM_ShowPacing(benchmark::State& state) {
+  const bool spin = state.range(0) != 0;
+  const int width = int(state.range(1)), height = int(state.range(2));
+  state.SetLabel(std::string(spin ? "old: polling wait" : "new: sleep, then poll") + ", " +
+                 std::to_string(width) + "x" + std::to_string(height));
+  if (Production(false).empty()) {
+    state.SkipWithError("glozmu-sqp failed");
+    return;
+  }
+  Pacing run;
+  for (auto _ : state) {
+    if (!PlayOnce(Production(false), spin, width, height, run)) {
+      state.SkipWithError("the player printed no statistics");
+      return;
+    }
+  }
+  AddRun(results[{spin, width}], run, state);
 }
 // The reference and the new wait one after the other at each size.
 BENCHMARK(BM_ShowPacing)
@@ -114,6 +157,27 @@ BENCHMARK(BM_ShowPacing)
     ->Args({0, 1280, 720})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// Empty show and plane show, by "plane".
+std::map<bool, Pacing> planeResults;
+
+void BM_PlanePacing(benchmark::State& state) {
+  const bool plane = state.range(0) != 0;
+  state.SetLabel(plane ? "256 x 256 plane every frame, 640x480" : "empty show, 640x480");
+  if (Production(plane).empty()) {
+    state.SkipWithError("glozmu-sqp failed");
+    return;
+  }
+  Pacing run;
+  for (auto _ : state) {
+    if (!PlayOnce(Production(plane), false, 640, 480, run)) {
+      state.SkipWithError("the player printed no statistics");
+      return;
+    }
+  }
+  AddRun(planeResults[plane], run, state);
+}
+BENCHMARK(BM_PlanePacing)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 double Ratio(double now, double before) { return before > 0 ? now / before : 0; }
 
@@ -135,7 +199,18 @@ int main(int argc, char** argv) {
           Ratio(n.PerFrame(n.processCpuMs), o.PerFrame(o.processCpuMs)), n.PerFrame(n.processCpuMs),
           o.PerFrame(o.processCpuMs));
     }
+    const auto empty = planeResults.find(false), plane = planeResults.find(true);
+    if (empty != planeResults.end() && plane != planeResults.end()) {
+      const Pacing &e = empty->second, &p = plane->second;
+      std::printf(
+          "640 x 480, 256 x 256 plane every frame / empty show: frames on their music frame %.4f (%lld of "
+          "%lld) "
+          "vs %.4f, ratio %.4f; engine time per frame %.3f vs %.3f ms\n",
+          p.OnTimeShare(), p.drawn, p.drawn + p.skipped, e.OnTimeShare(),
+          Ratio(p.OnTimeShare(), e.OnTimeShare()), p.PerFrame(p.engineMs), e.PerFrame(e.engineMs));
+    }
   });
-  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "glozmu-bench-pacing");
+  for (const char* name : {"glozmu-bench-pacing", "glozmu-bench-pacing-plane"})
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / name);
   return result;
 }

@@ -1,11 +1,12 @@
-// Pixel planes at their largest size (256 x 256): the per-frame warp against copying the plane's
-// bytes once, drawing spline strokes (style 1, amount 4) and building a whole displacement table
-// in one call (REFRESH with AMOUNT 1, the most a frame can ask for).
+// Pixel planes at their largest size (256 x 256): the per-frame warp (as WarpMoveList picks it and
+// each of its forms) against copying the plane's bytes once, drawing spline strokes (style 1, amount 4) and
+// building a whole displacement table in one call (REFRESH with AMOUNT 1, the most a frame can ask for).
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "layers2d/cpu_features.h"
 #include "layers2d/move_list.h"
 #include "layers2d/move_list_draw.h"
 #include "layers2d/move_table.h"
@@ -50,6 +51,26 @@ void BM_WarpMoveList(benchmark::State& state) {
 }
 BENCHMARK(BM_WarpMoveList);
 
+// Each form of the warp on its own, so the ratios show what each step width gains.
+void BM_WarpForm(benchmark::State& state, WarpPath path) {
+  if (!WarpPathAvailable(path)) {
+    state.SkipWithError("not available on this processor");
+    return;
+  }
+  MoveList list = Plane();
+  int32_t t = 0;
+  for (auto _ : state) {
+    WarpPixels(path, list.currentBuffer.data(), list.nextBuffer.data(), list.tableA.data(),
+               list.tableB.data(), kSize, kSize * kSize, t);
+    t = (t + 997) & 32767;
+    benchmark::DoNotOptimize(list.nextBuffer.data());
+  }
+}
+BENCHMARK_CAPTURE(BM_WarpForm, portable, WarpPath::kPortable);
+BENCHMARK_CAPTURE(BM_WarpForm, SSE2, WarpPath::kSse2);
+BENCHMARK_CAPTURE(BM_WarpForm, SSSE3, WarpPath::kSsse3);
+BENCHMARK_CAPTURE(BM_WarpForm, AVX2, WarpPath::kAvx2);
+
 void BM_DrawMoveListStyle1Amount4(benchmark::State& state) {
   MoveList list = Plane();
   const std::vector<float> levels(512, 0.25f);
@@ -83,9 +104,15 @@ void PrintRatio(const bench::BenchTimes& times, const char* label, const std::st
 }
 
 int main(int argc, char** argv) {
+  DetectCpuFeatures();
+  std::printf("WarpMoveList runs the %s form\n", WarpPathName(FastestWarpPath()));
   return bench::RunBenchmarks(argc, argv, [](const bench::BenchTimes& times) {
     std::printf("\n");
     PrintRatio(times, "WarpMoveList 256 x 256 (target <= 8)", "BM_WarpMoveList");
+    for (const WarpPath path : kWarpPaths) {
+      const std::string label = std::string("  the ") + WarpPathName(path) + " form alone";
+      PrintRatio(times, label.c_str(), std::string("BM_WarpForm/") + WarpPathName(path));
+    }
     PrintRatio(times, "DrawMoveListStyle style 1, amount 4", "BM_DrawMoveListStyle1Amount4");
     PrintRatio(times, "ComputeMoveTable, whole 256 x 256 table", "BM_ComputeMoveTableWhole");
   });

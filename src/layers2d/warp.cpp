@@ -1,5 +1,7 @@
 #include "layers2d/warp.h"
 
+#include "layers2d/cpu_features.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -46,9 +48,11 @@ void WarpPixelsScalar(const uint32_t* source, uint32_t* destination, const MoveE
   }
 }
 
-void WarpPixelsFast(const uint32_t* source, uint32_t* destination, const MoveEntry* tableA,
-                    const MoveEntry* tableB, uint32_t width, uint32_t count, int32_t t) {
 #if defined(__SSE2__)
+namespace {
+
+void WarpPixelsSse2(const uint32_t* source, uint32_t* destination, const MoveEntry* tableA,
+                    const MoveEntry* tableB, uint32_t width, uint32_t count, int32_t t) {
   // One pixel per step: the two neighbours of a row side by side in eight 16-bit lanes. Every
   // product is at most 255 * 255 and every sum at most 255 * 255, so 16-bit lanes hold them.
   const __m128i zero = _mm_setzero_si128();
@@ -68,17 +72,80 @@ void WarpPixelsFast(const uint32_t* source, uint32_t* destination, const MoveEnt
         8);
     destination[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, zero)));
   }
-#else
-  WarpPixelsScalar(source, destination, tableA, tableB, width, count, t);
+}
+
+}  // namespace
 #endif
+
+const char* WarpPathName(WarpPath path) {
+  switch (path) {
+    case WarpPath::kPortable:
+      return "portable";
+    case WarpPath::kSse2:
+      return "SSE2";
+    case WarpPath::kSsse3:
+      return "SSSE3";
+    case WarpPath::kAvx2:
+      return "AVX2";
+  }
+  return "?";
+}
+
+bool WarpPathAvailable(WarpPath path) {
+  switch (path) {
+    case WarpPath::kPortable:
+      return true;
+#if defined(__SSE2__)
+    case WarpPath::kSse2:
+      return true;
+#endif
+#if defined(GLOZMU_WARP_SSSE3)
+    case WarpPath::kSsse3:
+      return gCpuFeatures.ssse3Available;
+#endif
+#if defined(GLOZMU_WARP_AVX2)
+    case WarpPath::kAvx2:
+      return gCpuFeatures.avx2Available;
+#endif
+    default:
+      return false;
+  }
+}
+
+WarpPath FastestWarpPath() {
+  WarpPath fastest = WarpPath::kPortable;
+  for (const WarpPath path : kWarpPaths)
+    if (WarpPathAvailable(path)) fastest = path;
+  return fastest;
+}
+
+void WarpPixels(WarpPath path, const uint32_t* source, uint32_t* destination, const MoveEntry* tableA,
+                const MoveEntry* tableB, uint32_t width, uint32_t count, int32_t t) {
+  if (!WarpPathAvailable(path)) path = WarpPath::kPortable;
+  switch (path) {
+#if defined(__SSE2__)
+    case WarpPath::kSse2:
+      return WarpPixelsSse2(source, destination, tableA, tableB, width, count, t);
+#endif
+#if defined(GLOZMU_WARP_SSSE3)
+    case WarpPath::kSsse3:
+      return WarpPixelsSsse3(source, destination, tableA, tableB, width, count, t);
+#endif
+#if defined(GLOZMU_WARP_AVX2)
+    case WarpPath::kAvx2:
+      return WarpPixelsAvx2(source, destination, tableA, tableB, width, count, t);
+#endif
+    default:
+      return WarpPixelsScalar(source, destination, tableA, tableB, width, count, t);
+  }
 }
 
 void WarpMoveList(MoveList& list, const MoveTable& otherTable, int32_t t) {
   const size_t count = size_t(list.width) * list.height;
   if (count == 0 || list.tableA.size() != count || otherTable.size() != count) return;
   t = std::clamp(t, 0, 32767);
-  WarpPixelsFast(list.currentBuffer.data(), list.nextBuffer.data(), list.tableA.data(), otherTable.data(),
-                 list.width, uint32_t(count), t);
+  WarpPixels(FastestWarpPath(), list.currentBuffer.data(), list.nextBuffer.data(), list.tableA.data(),
+             otherTable.data(), list.width, uint32_t(count), t);
   std::swap(list.currentBuffer, list.nextBuffer);
 }
 

@@ -15,11 +15,32 @@ namespace glozmu {
 // (nothing happens).
 void WarpMoveList(MoveList& list, const MoveTable& otherTable, int32_t t);
 
-// The warp over raw buffers: the portable rule and the SSE2 form that must equal it byte for byte.
-// Every table entry must lie below (height-1)*128 and (width-1)*128 and be non-negative.
+// The warp over raw buffers. Every entry of both tables must lie in 0..(height-1)*128-1 (y) and
+// 0..(width-1)*128-1 (x), width at most 256. WarpPixelsScalar is the rule; every other form gives
+// the same bytes.
 void WarpPixelsScalar(const uint32_t* source, uint32_t* destination, const MoveEntry* tableA,
                       const MoveEntry* tableB, uint32_t width, uint32_t count, int32_t t);
-void WarpPixelsFast(const uint32_t* source, uint32_t* destination, const MoveEntry* tableA,
+
+// The forms of the warp, slowest first: the portable rule, one pixel a step in SSE2, four a step
+// in SSSE3, eight a step in AVX2.
+enum class WarpPath { kPortable, kSse2, kSsse3, kAvx2 };
+inline constexpr WarpPath kWarpPaths[] = {WarpPath::kPortable, WarpPath::kSse2, WarpPath::kSsse3,
+                                          WarpPath::kAvx2};
+const char* WarpPathName(WarpPath path);
+
+// Whether this build holds the form and the processor, as gCpuFeatures describes it, runs it.
+bool WarpPathAvailable(WarpPath path);
+// The widest available form; WarpMoveList uses it.
+WarpPath FastestWarpPath();
+// Runs one form; a form that is not available runs the portable rule.
+void WarpPixels(WarpPath path, const uint32_t* source, uint32_t* destination, const MoveEntry* tableA,
+                const MoveEntry* tableB, uint32_t width, uint32_t count, int32_t t);
+
+// The SSSE3 and AVX2 forms live in files compiled for those instruction sets: call them only
+// through WarpPixels.
+void WarpPixelsSsse3(const uint32_t* source, uint32_t* destination, const MoveEntry* tableA,
+                     const MoveEntry* tableB, uint32_t width, uint32_t count, int32_t t);
+void WarpPixelsAvx2(const uint32_t* source, uint32_t* destination, const MoveEntry* tableA,
                     const MoveEntry* tableB, uint32_t width, uint32_t count, int32_t t);
 
 // destination byte = min(destination byte + source byte, 255) over `count` pixels; every pixel of

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/material.h"
+#include "layers2d/cpu_features.h"
 #include "layers2d/move_list.h"
 #include "layers2d/move_list_draw.h"
 #include "layers2d/move_table.h"
@@ -20,6 +21,7 @@ class PixelPlaneTest : public ::testing::Test {
   void SetUp() override {
     ResetMoveLists();
     ResetMaterials();
+    ResetCpuFeatures();
   }
 };
 
@@ -58,20 +60,44 @@ TEST_F(PixelPlaneTest, IdenticalTablesGiveTheTZeroPicture) {
   EXPECT_EQ(first.currentBuffer, second.currentBuffer);
 }
 
-TEST_F(PixelPlaneTest, FastWarpEqualsTheScalarRuleOnRandomPlanesAndTables) {
+// Every form of the warp, run directly (not only the one this processor picks), against the rule
+// on random planes and tables: sizes with a partial last step, the largest plane, and tables
+// reaching both ends of their range.
+class WarpPathTest : public PixelPlaneTest, public ::testing::WithParamInterface<WarpPath> {
+ protected:
+  void SetUp() override {
+    PixelPlaneTest::SetUp();
+    DetectCpuFeatures();
+  }
+};
+
+TEST_P(WarpPathTest, EqualsTheScalarRuleOnRandomPlanesAndTables) {
+  if (!WarpPathAvailable(GetParam()))
+    GTEST_SKIP() << "this processor or build lacks " << WarpPathName(GetParam());
   std::mt19937 random(11);
-  for (const auto [width, height] : {std::pair{256u, 256u}, std::pair{2u, 2u}, std::pair{37u, 5u}}) {
+  for (const auto& [width, height] : {std::pair{256u, 256u}, std::pair{2u, 2u}, std::pair{37u, 5u},
+                                      std::pair{256u, 3u}, std::pair{3u, 256u}}) {
     std::vector<uint32_t> source(size_t(width) * height);
     for (uint32_t& pixel : source) pixel = random();
-    const MoveTable a = RandomTable(random, width, height), b = RandomTable(random, width, height);
-    for (const int32_t t : {0, 1, 12345, 32767}) {
-      std::vector<uint32_t> scalar(source.size()), fast(source.size());
+    MoveTable a = RandomTable(random, width, height), b = RandomTable(random, width, height);
+    a.front() = MoveEntry{0, 0};
+    a.back() = MoveEntry{int16_t((height - 1) * 128 - 1), int16_t((width - 1) * 128 - 1)};
+    b.front() = a.back();
+    b.back() = a.front();
+    for (const int32_t t : {0, 1, 12345, 32766, 32767}) {
+      std::vector<uint32_t> scalar(source.size()), form(source.size(), 0xA5A5A5A5u);
       WarpPixelsScalar(source.data(), scalar.data(), a.data(), b.data(), width, uint32_t(source.size()), t);
-      WarpPixelsFast(source.data(), fast.data(), a.data(), b.data(), width, uint32_t(source.size()), t);
-      ASSERT_EQ(scalar, fast) << width << "x" << height << " t " << t;
+      WarpPixels(GetParam(), source.data(), form.data(), a.data(), b.data(), width, uint32_t(source.size()),
+                 t);
+      ASSERT_EQ(scalar, form) << width << "x" << height << " t " << t;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, WarpPathTest, ::testing::ValuesIn(kWarpPaths),
+                         [](const ::testing::TestParamInfo<WarpPath>& info) {
+                           return std::string(WarpPathName(info.param));
+                         });
 
 TEST_F(PixelPlaneTest, AdditiveBlitSaturatesEveryByteAlsoOnOddWidths) {
   std::mt19937 random(3);
