@@ -90,6 +90,10 @@ TEST(MeshTool, TracksFileAddsCamerasAndLights) {
   EXPECT_EQ(scene.lights[0].name, "LAMP");
   EXPECT_EQ(scene.lights[0].color[1], 0.5f);
   EXPECT_EQ(scene.lights[0].position.z, 4);
+  // The sphere's faces wind counter-clockwise seen from outside: its normals point outwards.
+  const SceneObject& sphere = scene.objects[0];
+  for (int32_t v = 0; v < sphere.vertexCount; ++v)
+    EXPECT_GT(Vec3Dot(sphere.normals[size_t(v)], sphere.vertices[size_t(v)]), 0) << v;
 }
 
 // A mesh from another format: assimp imports it, the player loads what it was given.

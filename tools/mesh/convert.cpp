@@ -200,7 +200,7 @@ MeshFile Primitive(const std::string& shape) {
     file.objects.push_back(cube);
   } else if (shape == "sphere") {
     file.objects.push_back(Shape("SPHERE", 8, 16, [](double u, double v, float p[3]) {
-      const double a = u * 2 * kPi, b = v * kPi;
+      const double a = u * 2 * kPi, b = (1 - v) * kPi;  // pole to pole from -z: faces wind outwards
       p[0] = float(std::sin(b) * std::cos(a)), p[1] = float(std::sin(b) * std::sin(a)),
       p[2] = float(std::cos(b));
     }));
