@@ -2,6 +2,7 @@
 // once to its end on the music clock, and captured in each of its parts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -25,9 +26,11 @@ class DemoShowTest : public ::testing::Test {
 };
 
 TEST_F(DemoShowTest, PlaysToItsEnd) {
+  // The whole show in real time, with room for loading on a busy machine.
   const auto err = dir_.path() / "stderr.txt";
   EXPECT_EQ(testing::RunWithDeadline(kPlayer + " --no-launcher --sound none --stats --data '" + kDemo +
-                                     "' 2> '" + err.string() + "'"),
+                                         "' 2> '" + err.string() + "'",
+                                     std::chrono::minutes(4)),
             0);
   // The statistics come at the end of the show.
   EXPECT_NE(testing::ReadFileBytes(err).find("frames drawn"), std::string::npos)
