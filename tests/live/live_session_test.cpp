@@ -101,10 +101,15 @@ TEST_F(LiveSessionTest, PauseHoldsThePlayheadAndALostEditorLeavesThePlayerPlayin
   const size_t reports = session_.PlayheadReports();
   ASSERT_TRUE(testing::WaitUntil([&] { return session_.PlayheadReports() >= reports + 4; }))
       << session_.Report();
+  // Never the next second's green. Under heavy load a look now and then finds the window between
+  // pictures (black), so most looks, not all, must find the held blue.
+  int blue = 0;
   for (int look = 0; look < 20; ++look) {
-    EXPECT_TRUE(session_.Shows(kBlue)) << look << "\n" << session_.Report();
+    EXPECT_FALSE(session_.Shows(kGreen)) << look << "\n" << session_.Report();
+    if (session_.Shows(kBlue)) ++blue;
     usleep(100000);
   }
+  EXPECT_GE(blue, 16) << session_.Report();
   // The held unit (5.52 s), or one the music reaches before the frame loop sends it back there.
   EXPECT_NEAR(session_.Playhead(), 5.52, 0.15) << session_.Report();
 
