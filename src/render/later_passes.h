@@ -1,5 +1,5 @@
 // The passes the scene renderer and the object drawing call into that live in modules of their
-// own still to come: fur shells, LOD terrain, bump mapping and refraction. Until a module
+// own still to come: fur shells, bump mapping and refraction. Until a module
 // lands, its entry points here do nothing, so that the calls already sit where they belong.
 #pragma once
 
@@ -11,9 +11,6 @@ namespace glozmu {
 
 // Fur shells of a visible fur object, drawn in the blended pass.
 void DrawFurShells(Scene& scene, int32_t objectIndex, int32_t frame, const Vec3* objectSpaceLights);
-
-// Rebuilds and draws a generated terrain and the objects placed on it.
-void DrawLodTerrain(LodTerrain& terrain, int32_t frame, const Vec3& cameraPosition);
 
 // Bump mapping (the animated bump image, then the emboss or DOT3 passes that also draw the base
 // texture) and refraction (texture coordinates from the view).

@@ -9,6 +9,7 @@
 #include "render/engine_globals.h"
 #include "render/flex_bodies.h"
 #include "render/later_passes.h"
+#include "render/lod_terrain.h"
 #include "render/object_drawing.h"
 #include "render/object_transforms.h"
 #include "render/particle_systems.h"
@@ -82,11 +83,11 @@ void SetupFog(const Scene& scene) {
 void DrawTerrain(Scene& scene, int32_t frame, const EntryState& entry) {
   const int32_t index = scene.lodTerrainIndex;
   if (index < 0 || size_t(index) >= gTerrainTable.terrains.size()) return;
-  Vec3 eye;
+  // Without a camera there is no position to refine towards: nothing is drawn rather than a
+  // mesh refined around a stale or made-up eye.
   const int32_t active = scene.activeCamera;
-  if (active >= 0 && active < scene.cameraCount && size_t(active) < scene.cameras.size())
-    eye = scene.cameras[size_t(active)].position;
-  DrawLodTerrain(gTerrainTable.terrains[size_t(index)], frame, eye);
+  if (active < 0 || active >= scene.cameraCount || size_t(active) >= scene.cameras.size()) return;
+  DrawLodTerrain(gTerrainTable.terrains[size_t(index)], frame, scene.cameras[size_t(active)].position);
   entry.Restore();
 }
 
