@@ -450,12 +450,12 @@ int main(int argc, char** argv) {
           "without its shadow pass (%.3f ms); the lit-face flags alone %.3f ms\n",
           shadowed, shadowed / unshadowed, unshadowed, flags);
     const double build = t.Cpu("BM_LodTerrainBuild"), full = t.Cpu("BM_FullGridBuild"),
-                 draw = t.Cpu("BM_LodTerrainDraw");
+                 terrainDraw = t.Cpu("BM_LodTerrainDraw");
     if (build > 0 && full > 0)
       std::printf(
           "256 x 256 terrain: level-of-detail build %.3f ms = %.2fx writing the full grid's mesh (%.3f ms); "
           "build and draw with the placed rocks %.3f ms\n",
-          build, build / full, full, draw);
+          build, build / full, full, terrainDraw);
     std::printf("256 x 256 terrain: %.0f triangles a frame = %.3f of the full grid's %d\n",
                 glozmu::terrainTriangles, glozmu::terrainTriangles / (2.0 * glozmu::kGrid * glozmu::kGrid),
                 2 * glozmu::kGrid * glozmu::kGrid);

@@ -145,6 +145,82 @@ int ExpectShadowedPixels(const std::vector<Vec3>& lights, const int levels[3], c
   return checked;
 }
 
+// Screen boxes (window x and y from the centre, depth) against lights' screen positions.
+TEST(ShadowCasterTests, LightsKeepTheirFlagsOnlyWhereTheVolumeCanBeCounted) {
+  const struct {
+    const char* what;
+    bool offScreen;
+    uint8_t boxCulling, lightOnScreen;
+    float lo[3], hi[3];
+    Vec3 light;
+    uint8_t flag;
+  } cases[] = {
+      {"in view without box culling", false, 0, 1, {-10, -10, -0.1f}, {10, 10, 0.5f}, {5, 5, 0.9f}, 1},
+      {"around the centre and through the near plane",
+       false,
+       1,
+       1,
+       {-10, -10, -0.1f},
+       {10, 10, 0.5f},
+       {50, 50, 0.9f},
+       0},
+      {"in view between the viewer and the light",
+       false,
+       1,
+       1,
+       {-10, -10, 0.2f},
+       {10, 10, 0.3f},
+       {5, 5, 0.9f},
+       0},
+      {"in view beside the light's line", false, 1, 1, {50, 50, 0.2f}, {60, 60, 0.3f}, {5, 5, 0.9f}, 1},
+      {"outside, the light off screen", true, 1, 0, {100, -10, 0.1f}, {200, 10, 0.5f}, {300, 0, 0.9f}, 0},
+      {"outside, across the centre from the light",
+       true,
+       1,
+       1,
+       {-300, -10, 0.1f},
+       {-200, 10, 0.5f},
+       {100, 0, 0.9f},
+       0},
+      {"outside, farther out than the light",
+       true,
+       1,
+       1,
+       {200, -10, 0.1f},
+       {300, 10, 0.5f},
+       {100, 0, 0.9f},
+       0},
+      {"outside, between the viewer and the light",
+       true,
+       1,
+       1,
+       {100, -10, 0.1f},
+       {200, 10, 0.5f},
+       {300, 0, 0.9f},
+       1},
+  };
+  for (const auto& c : cases) {
+    Scene scene;
+    scene.lights.resize(2);
+    scene.lightCount = 2;
+    for (SceneLight& light : scene.lights) {
+      light.screenPosition = c.light;
+      light.flareVisible = c.lightOnScreen;
+    }
+    SceneObject o;
+    o.boxCulling = c.boxCulling;
+    std::fill(std::begin(o.shadowLightFlags), std::end(o.shadowLightFlags), uint8_t(7));
+    Vec3 corners[8];
+    BoxCorners(c.lo, c.hi, corners);
+    if (c.offScreen)
+      EXPECT_EQ(OffScreenShadowTests(o, scene, corners), c.flag != 0) << c.what;
+    else
+      VisibleShadowTests(o, scene, corners);
+    EXPECT_EQ(o.shadowLightFlags[0], c.flag) << c.what;
+    EXPECT_EQ(o.shadowLightFlags[1], c.flag) << c.what;
+  }
+}
+
 TEST_F(StencilShadows, CubeDarkensExactlyTheWallInsideItsShadowOnEveryCountingPath) {
   const std::vector<Vec3> lights = {{0, -3, 3}};
   const int levels[3] = {255, 128, 128};
