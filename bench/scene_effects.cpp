@@ -1,15 +1,20 @@
 // Per-frame engine work of the scene effects at 640 x 480: a 2,000-particle system (one step and
-// its draw) and a soft body of 1,080 drawn vertices on 42 masses (a frame's twenty Runge-Kutta
-// steps with their contact tests, and the one strip rebuild its drawing does); also one of 1,440
-// vertices on 162 masses. Times are the main thread's CPU time, so llvmpipe's rasterising threads
-// are left out. References in the same run: the bare emission of the same 2,000 quads (what the
-// GL driver costs for them whoever computes them) and one strip rebuild. Every frame is also
-// checked for heap allocations, of which there must be none.
-// Run under a display: xvfb-run -a glozmu_bench_scene_effects
+// its draw), a shadowed scene of five balls over a floor under two lights (additive shadows, the
+// whole scene against the same scene without its shadow pass, and the lit-face flags alone), a
+// 256 x 256 terrain with placed objects (the level-of-detail build against filling the full
+// grid's mesh, its draw, and its triangles against the full grid's) and a soft body of 1,080 drawn vertices
+// on 42 masses (a frame's twenty Runge-Kutta steps with their contact tests, and the one strip rebuild its
+// drawing does); also one of 1,440 vertices on 162 masses. Times are the main thread's CPU time, so
+// llvmpipe's rasterising threads are left out. References in the same run: the bare emission of the same
+// 2,000 quads (what the GL driver costs for them whoever computes them) and one strip rebuild. Every frame is
+// also checked for heap allocations, of which there must be none. Run under a display: xvfb-run -a
+// glozmu_bench_scene_effects
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,15 +22,21 @@
 #include <string>
 #include <vector>
 
+#include "app/gl_capabilities.h"
 #include "core/random.h"
 #include "render/billboard_axes.h"
 #include "render/flex_bodies.h"
 #include "render/icosphere.h"
+#include "render/lod_terrain.h"
 #include "render/particle_systems.h"
+#include "render/scene_renderer.h"
+#include "render/stencil_shadows.h"
 #include "scene/flex_strips.h"
 #include "scene/load_3ds.h"
 #include "scene/object_preparation.h"
 #include "scene/particle_setup.h"
+#include "scene/scene_table.h"
+#include "scene/terrain_maps.h"
 #include "support/bench_report.h"
 
 namespace {
@@ -49,6 +60,8 @@ constexpr int kWidth = 640, kHeight = 480;
 
 // Heap allocations per frame, by benchmark.
 std::map<std::string, double> allocationsPerFrame;
+// Triangles of the terrain's level-of-detail mesh in the measured frame.
+double terrainTriangles = 0;
 
 void CountAllocations(const char* name, benchmark::State& state, long long before) {
   allocationsPerFrame[name] = double(gAllocations.load() - before) / double(state.iterations());
@@ -161,6 +174,189 @@ void BM_ParticleQuadsBare(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleQuadsBare)->Unit(benchmark::kMillisecond);
 
+// Five balls of 320 faces over a 20 x 20 floor, two lights above, seen from the front and above.
+Scene ShadowedScene() {
+  mesh::MeshFile file;
+  for (int i = 0; i < 5; ++i)
+    file.objects.push_back(
+        testing::Icosphere("BALL" + std::to_string(i), 2, 0.8f, float(i - 2) * 2.2f, 0, 1.5f));
+  mesh::MeshObject floor;
+  floor.name = "FLOOR";
+  floor.vertices = {-10, -10, 0, 10, -10, 0, 10, 10, 0, -10, 10, 0};
+  floor.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
+  floor.faces = {0, 1, 2, 0, 2, 3};
+  file.objects.push_back(floor);
+  file.cameras.push_back({"EYE", {0, -12, 7}, {0, 0, 0}, 0, 35});
+  const std::string bytes = mesh::Write3ds(file);
+  Scene scene;
+  Read3ds({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, scene);
+  const float lights[2][3] = {{-3, -2, 6}, {4, 1, 5}};
+  for (const auto& at : lights) {
+    SceneLight light;
+    CreateKeyList(light.positionTrack, 1);
+    AppendKey(light.positionTrack, 0, 0, at[0], at[1], at[2]);
+    light.flareSize = 0;
+    light.color[0] = light.color[1] = light.color[2] = 1;
+    scene.lights.push_back(light);
+  }
+  scene.lightCount = 2;
+  for (int i = 0; i < 5; ++i) {
+    SceneObject& o = scene.objects[size_t(i)];
+    o.castsShadow = 1;
+    o.boxCulling = 1;
+    BuildEdgeList(o);
+  }
+  scene.shadows = 1;
+  scene.additiveShadows = 1;
+  return scene;
+}
+
+void SceneView() {
+  glViewport(0, 0, kWidth, kHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45, 1.3333, 1, 50);
+  glMatrixMode(GL_MODELVIEW);
+  for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY}) glEnableClientState(array);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+}
+
+void ShadowFrame(benchmark::State& state, const char* name, bool shadows) {
+  Scene scene = ShadowedScene();
+  scene.shadows = shadows;
+  SceneView();
+  RenderScene(scene, 0, 0);
+  const long long before = gAllocations.load();
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    RenderScene(scene, 0, 0);
+    glFinish();
+  }
+  CountAllocations(name, state, before);
+}
+void BM_ShadowedScene(benchmark::State& state) { ShadowFrame(state, "shadowed scene", true); }
+BENCHMARK(BM_ShadowedScene)->Unit(benchmark::kMillisecond);
+void BM_UnshadowedScene(benchmark::State& state) { ShadowFrame(state, "unshadowed scene", false); }
+BENCHMARK(BM_UnshadowedScene)->Unit(benchmark::kMillisecond);
+
+// The engine's own share of the shadows that is not GL calls: every caster's faces against both lights.
+void BM_ShadowFaceFlags(benchmark::State& state) {
+  Scene scene = ShadowedScene();
+  SceneView();
+  RenderScene(scene, 0, 0);
+  Vec3 lights[kMaxSceneLights];
+  for (auto _ : state)
+    for (int32_t i = 0; i < 5; ++i) {
+      ComputeObjectSpaceLights(scene, i, 0, Vec3{}, lights);
+      UpdateShadowFaceFlags(scene.objects[size_t(i)], scene, lights);
+    }
+}
+BENCHMARK(BM_ShadowFaceFlags)->Unit(benchmark::kMillisecond);
+
+constexpr int32_t kGrid = 256;
+
+// Rolling ground of 256 x 256 heights, 200 x 200 units and 12 high, its error map, rocks placed
+// over rough ground, seen from a low camera flying over it.
+struct TerrainBench {
+  LodTerrain terrain;
+  Vec3 camera{0, -60, 14};
+};
+
+TerrainBench& Terrain() {
+  static TerrainBench bench = [] {
+    ResetSceneTable();
+    Scene& scene = gSceneTable.scenes.emplace_back();
+    for (int i = 0; i < 3; ++i) {
+      mesh::MeshFile file;
+      file.objects.push_back(testing::Icosphere("ROCK", 1, 0.6f, 0, 0, 0));
+      const std::string bytes = mesh::Write3ds(file);
+      Read3ds({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, scene);
+    }
+    scene.objects.push_back(NewMeshObject("GROUND"));
+    scene.objectCount = int32_t(scene.objects.size());
+    TerrainBench b;
+    LodTerrain& t = b.terrain;
+    t.gridWidth = t.gridHeight = kGrid;
+    t.scale[0] = t.scale[1] = 200;
+    t.scale[2] = 12;
+    t.objectIndex = scene.objectCount - 1;
+    const size_t cells = size_t(kGrid) * kGrid;
+    t.heightMap.resize(cells);
+    for (int32_t y = 0; y < kGrid; ++y)
+      for (int32_t x = 0; x < kGrid; ++x) {
+        const double a = 2 * 3.14159265358979 * x / kGrid, c = 2 * 3.14159265358979 * y / kGrid;
+        const double h = 0.5 + 0.25 * std::sin(3 * a) * std::cos(2 * c) + 0.15 * std::sin(11 * a + 7 * c) +
+                         0.08 * std::sin(29 * c - 17 * a);
+        t.heightMap[size_t(y) * kGrid + size_t(x)] = uint8_t(std::clamp(h, 0.0, 1.0) * 255);
+      }
+    t.errorMap.assign(cells, 0);
+    t.objectMap.assign(cells, 0);
+    ComputeErrorMap(t.heightMap.data(), t.errorMap.data(), kGrid, kGrid);
+    PlaceTerrainObjects(t.errorMap.data(), t.objectMap.data(), kGrid, kGrid, kGrid / 64, 2, 3);
+    return b;
+  }();
+  return bench;
+}
+
+void TerrainView(const Vec3& eye) {
+  SceneView();
+  glLoadIdentity();
+  gluLookAt(eye.x, eye.y, eye.z, eye.x, eye.y + 40, 0, 0, 0, 1);
+}
+
+void BM_LodTerrainBuild(benchmark::State& state) {
+  TerrainBench& b = Terrain();
+  TerrainView(b.camera);
+  SceneObject& ground = gSceneTable.scenes[0].objects[size_t(b.terrain.objectIndex)];
+  BuildLodMesh(ground, b.terrain, b.camera);
+  const long long before = gAllocations.load();
+  for (auto _ : state) BuildLodMesh(ground, b.terrain, b.camera);
+  CountAllocations("terrain build", state, before);
+  terrainTriangles = ground.faceCount;
+  state.counters["triangles"] = ground.faceCount;
+  state.counters["placed"] = b.terrain.placedObjectCount;
+}
+BENCHMARK(BM_LodTerrainBuild)->Unit(benchmark::kMillisecond);
+
+// Reference: the full grid's mesh written out plainly, two triangles a cell.
+void BM_FullGridBuild(benchmark::State& state) {
+  TerrainBench& b = Terrain();
+  const LodTerrain& t = b.terrain;
+  std::vector<Vec3> vertices(size_t(kGrid + 1) * (kGrid + 1));
+  std::vector<Face> faces(size_t(2) * kGrid * kGrid);
+  for (auto _ : state) {
+    size_t v = 0, f = 0;
+    for (int32_t y = 0; y <= kGrid; ++y)
+      for (int32_t x = 0; x <= kGrid; ++x)
+        vertices[v++] = {float((double(x) / kGrid - 0.5) * t.scale[0]),
+                         float((double(y) / kGrid - 0.5) * t.scale[1]),
+                         float(t.heightMap[size_t(y & (kGrid - 1)) * kGrid + size_t(x & (kGrid - 1))] *
+                               0.003921568 * t.scale[2])};
+    for (int32_t y = 0; y < kGrid; ++y)
+      for (int32_t x = 0; x < kGrid; ++x) {
+        const int32_t a = y * (kGrid + 1) + x;
+        faces[f++] = {a, a + 1, a + kGrid + 2};
+        faces[f++] = {a, a + kGrid + 2, a + kGrid + 1};
+      }
+    benchmark::DoNotOptimize(vertices.data());
+    benchmark::DoNotOptimize(faces.data());
+  }
+}
+BENCHMARK(BM_FullGridBuild)->Unit(benchmark::kMillisecond);
+
+void BM_LodTerrainDraw(benchmark::State& state) {
+  TerrainBench& b = Terrain();
+  TerrainView(b.camera);
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawLodTerrain(b.terrain, 0, b.camera);
+    glFinish();
+  }
+}
+BENCHMARK(BM_LodTerrainDraw)->Unit(benchmark::kMillisecond);
+
 // A ball of `levels` subdivisions with strips of `segments` vertices: stiff, damped, falling
 // under gravity onto nothing, so every step is accepted after its self-contact test.
 Scene SoftBall(int levels, int32_t segments) {
@@ -225,6 +421,8 @@ int main(int argc, char** argv) {
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_STENCIL);
   glutInitWindowSize(glozmu::kWidth, glozmu::kHeight);
   glutCreateWindow(name);
+  setenv("GLOZMU_MESSAGES", "stderr:no", 1);
+  glozmu::CheckGlCapabilities();
   using glozmu::bench::BenchTimes;
   return glozmu::bench::RunBenchmarks(argc, argv, [](const BenchTimes& t) {
     const double update = t.Cpu("BM_ParticleUpdate"), draw = t.Cpu("BM_ParticleDraw"),
@@ -244,6 +442,23 @@ int main(int argc, char** argv) {
             "(%.3f ms)\n",
             frame + 12, ms, ms / rebuild, rebuild);
     }
+    const double shadowed = t.Cpu("BM_ShadowedScene"), unshadowed = t.Cpu("BM_UnshadowedScene"),
+                 flags = t.Cpu("BM_ShadowFaceFlags");
+    if (shadowed > 0 && unshadowed > 0)
+      std::printf(
+          "5 balls, 2 lights, additive shadows (main-thread CPU): %.3f ms a frame = %.2fx the same scene "
+          "without its shadow pass (%.3f ms); the lit-face flags alone %.3f ms\n",
+          shadowed, shadowed / unshadowed, unshadowed, flags);
+    const double build = t.Cpu("BM_LodTerrainBuild"), full = t.Cpu("BM_FullGridBuild"),
+                 terrainDraw = t.Cpu("BM_LodTerrainDraw");
+    if (build > 0 && full > 0)
+      std::printf(
+          "256 x 256 terrain: level-of-detail build %.3f ms = %.2fx writing the full grid's mesh (%.3f ms); "
+          "build and draw with the placed rocks %.3f ms\n",
+          build, build / full, full, terrainDraw);
+    std::printf("256 x 256 terrain: %.0f triangles a frame = %.3f of the full grid's %d\n",
+                glozmu::terrainTriangles, glozmu::terrainTriangles / (2.0 * glozmu::kGrid * glozmu::kGrid),
+                2 * glozmu::kGrid * glozmu::kGrid);
     for (const auto& [name, count] : glozmu::allocationsPerFrame)
       std::printf("%s: %.2f heap allocations per frame\n", name.c_str(), count);
   });

@@ -78,6 +78,14 @@ void CheckGlCapabilities() {
                             ExtensionAvailable("GL_SGIS_texture_edge_clamp");
   caps.dot3Supported =
       ExtensionAvailable("GL_EXT_texture_env_dot3") || ExtensionAvailable("GL_ARB_texture_env_dot3");
+  // Separate stencil is core from 2.0 on and has no extension name of its own to look for.
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version != nullptr && std::atoi(version) >= 2 && !Hidden("GL_VERSION_2_0"))
+    caps.stencilOpSeparate =
+        reinterpret_cast<StencilOpSeparateProc>(glutGetProcAddress("glStencilOpSeparate"));
+  if (ExtensionAvailable("GL_EXT_stencil_wrap"))
+    caps.activeStencilFace =
+        EntryPoint<ActiveStencilFaceProc>("GL_EXT_stencil_two_side", "glActiveStencilFaceEXT");
 
   if (gSettings.textureCompression != 0 && !compressionOffered)
     ShowMessageBox(

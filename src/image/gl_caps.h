@@ -12,6 +12,8 @@ namespace glozmu {
 using LockArraysProc = void (*)(GLint first, GLsizei count);
 using UnlockArraysProc = void (*)();
 using ActiveTextureProc = void (*)(GLenum texture);
+using StencilOpSeparateProc = void (*)(GLenum face, GLenum fail, GLenum depthFail, GLenum depthPass);
+using ActiveStencilFaceProc = void (*)(GLenum face);
 
 struct GlCaps {
   bool hardwareAccelerated = true;                 // vendor is not the unaccelerated software renderer
@@ -29,7 +31,12 @@ struct GlCaps {
   bool compressionEnabled = false;  // chosen in the launcher and offered by the driver
   bool edgeClampSupported = false;
   bool dot3Supported = false;
-  int32_t maxTextureSize = 2048;  // the driver's limit, at most 2048
+  // Two-sided stencil, for shadow volumes counted in one draw: OpenGL 2.0's separate stencil
+  // (hidden as "GL_VERSION_2_0"), else GL_EXT_stencil_two_side with GL_EXT_stencil_wrap. Both
+  // null: front and back faces are counted in two draws.
+  StencilOpSeparateProc stencilOpSeparate = nullptr;  // glStencilOpSeparate
+  ActiveStencilFaceProc activeStencilFace = nullptr;  // glActiveStencilFaceEXT
+  int32_t maxTextureSize = 2048;                      // the driver's limit, at most 2048
 };
 
 // What start-up learned about the display, in one place: the capability check fills `caps` and

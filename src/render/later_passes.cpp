@@ -4,14 +4,7 @@
 
 namespace glozmu {
 
-bool OffScreenShadowTests(SceneObject&, const Scene&, const Vec3[8]) { return false; }
-void VisibleShadowTests(SceneObject&, const Scene&, const Vec3[8]) {}
-void UpdateShadowFaceFlags(SceneObject&, const Scene&, const Vec3*) {}
-void DrawShadowPass(Scene&, int32_t) {}
-
 void DrawFurShells(Scene&, int32_t, int32_t, const Vec3*) {}
-
-void DrawLodTerrain(LodTerrain&, int32_t, const Vec3&) {}
 
 void PrepareBump(SceneObject&, int32_t, int32_t, const Vec3*) {}
 void DrawBumpPasses(SceneObject&, int32_t, int32_t, const Vec3*) {}

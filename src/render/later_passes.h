@@ -1,5 +1,5 @@
 // The passes the scene renderer and the object drawing call into that live in modules of their
-// own still to come: stencil shadows, fur shells, LOD terrain, bump mapping and refraction. Until a module
+// own still to come: fur shells, bump mapping and refraction. Until a module
 // lands, its entry points here do nothing, so that the calls already sit where they belong.
 #pragma once
 
@@ -9,20 +9,8 @@
 
 namespace glozmu {
 
-// Stencil shadows. The two caster tests set `shadowLightFlags` from the screen corners of the
-// bounding box (window x and y from the viewport centre, window depth); the off-screen one tells
-// whether any light kept its flag. The pass draws the volumes of every visible caster and darkens
-// what they enclose.
-bool OffScreenShadowTests(SceneObject& object, const Scene& scene, const Vec3 screenCorners[8]);
-void VisibleShadowTests(SceneObject& object, const Scene& scene, const Vec3 screenCorners[8]);
-void UpdateShadowFaceFlags(SceneObject& object, const Scene& scene, const Vec3* objectSpaceLights);
-void DrawShadowPass(Scene& scene, int32_t frame);
-
 // Fur shells of a visible fur object, drawn in the blended pass.
 void DrawFurShells(Scene& scene, int32_t objectIndex, int32_t frame, const Vec3* objectSpaceLights);
-
-// Rebuilds and draws a generated terrain and the objects placed on it.
-void DrawLodTerrain(LodTerrain& terrain, int32_t frame, const Vec3& cameraPosition);
 
 // Bump mapping (the animated bump image, then the emboss or DOT3 passes that also draw the base
 // texture) and refraction (texture coordinates from the view).

@@ -11,6 +11,7 @@
 #include "render/later_passes.h"
 #include "render/mesh_deformers.h"
 #include "render/mesh_drawing.h"
+#include "render/stencil_shadows.h"
 #include "scene/flex_strips.h"
 
 namespace glozmu {

@@ -9,10 +9,12 @@
 #include "render/engine_globals.h"
 #include "render/flex_bodies.h"
 #include "render/later_passes.h"
+#include "render/lod_terrain.h"
 #include "render/object_drawing.h"
 #include "render/object_transforms.h"
 #include "render/particle_systems.h"
 #include "render/scene_lights.h"
+#include "render/stencil_shadows.h"
 #include "scene/terrain_table.h"
 
 namespace glozmu {
@@ -38,22 +40,13 @@ struct EntryState {
   }
 };
 
-int32_t ObjectCount(const Scene& scene) {
-  return std::clamp<int32_t>(scene.objectCount, 0, int32_t(scene.objects.size()));
-}
-
-int32_t LightCount(const Scene& scene) {
-  return std::clamp<int32_t>(scene.lightCount, 0,
-                             std::min<int32_t>(kMaxSceneLights, int32_t(scene.lights.size())));
-}
-
 float Clamp01(double c) { return float(c > 1 ? 1 : (c < 0 ? 0 : c)); }
 
 void SetupLights(const Scene& scene, int32_t frame) {
   const float ambient[4] = {scene.ambientColor[0], scene.ambientColor[1], scene.ambientColor[2], 1};
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
   for (GLenum id : gEngine.glLightIds) glDisable(id);
-  const int32_t count = LightCount(scene);
+  const int32_t count = SceneLightCount(scene);
   if (!scene.lightingEnabled || count == 0) {
     glDisable(GL_LIGHTING);
     return;
@@ -90,11 +83,11 @@ void SetupFog(const Scene& scene) {
 void DrawTerrain(Scene& scene, int32_t frame, const EntryState& entry) {
   const int32_t index = scene.lodTerrainIndex;
   if (index < 0 || size_t(index) >= gTerrainTable.terrains.size()) return;
-  Vec3 eye;
+  // Without a camera there is no position to refine towards: nothing is drawn rather than a
+  // mesh refined around a stale or made-up eye.
   const int32_t active = scene.activeCamera;
-  if (active >= 0 && active < scene.cameraCount && size_t(active) < scene.cameras.size())
-    eye = scene.cameras[size_t(active)].position;
-  DrawLodTerrain(gTerrainTable.terrains[size_t(index)], frame, eye);
+  if (active < 0 || active >= scene.cameraCount || size_t(active) >= scene.cameras.size()) return;
+  DrawLodTerrain(gTerrainTable.terrains[size_t(index)], frame, scene.cameras[size_t(active)].position);
   entry.Restore();
 }
 
@@ -104,7 +97,7 @@ void StepFlexibleObjects(Scene& scene, int32_t frame, int32_t previousFrame) {
   const float dt = float(D(steps) * 0.005);
   // Objects outside the view in the previous frame get 6 sub-steps instead of 20.
   for (int pass = 1; pass <= 20; ++pass)
-    for (int32_t i = 0; i < ObjectCount(scene); ++i) {
+    for (int32_t i = 0; i < SceneObjectCount(scene); ++i) {
       const SceneObject& o = scene.objects[size_t(i)];
       if (o.isDummy || !o.flex || !(o.visible || pass < 7)) continue;
       FlexStep(scene, i, 1, dt, 2);
@@ -171,7 +164,7 @@ struct PassNeeds {
 
 PassNeeds OpaquePass(Scene& scene, int32_t frame, const EntryState& entry, Vec3 lights[kMaxSceneLights]) {
   PassNeeds needs;
-  for (int32_t i = 0; i < ObjectCount(scene); ++i) {
+  for (int32_t i = 0; i < SceneObjectCount(scene); ++i) {
     const SceneObject& o = scene.objects[size_t(i)];
     if (o.blended) {
       needs.blended = true;
@@ -186,13 +179,13 @@ PassNeeds OpaquePass(Scene& scene, int32_t frame, const EntryState& entry, Vec3 
 }
 
 void EnableSceneLighting(const Scene& scene) {
-  if (scene.lightingEnabled && LightCount(scene) != 0) glEnable(GL_LIGHTING);
+  if (scene.lightingEnabled && SceneLightCount(scene) != 0) glEnable(GL_LIGHTING);
 }
 
 void BlendedPass(Scene& scene, int32_t frame, const EntryState& entry, Vec3 lights[kMaxSceneLights]) {
   EnableSceneLighting(scene);
   const Vec3 none;
-  for (int32_t i = 0; i < ObjectCount(scene); ++i) {
+  for (int32_t i = 0; i < SceneObjectCount(scene); ++i) {
     const SceneObject& o = scene.objects[size_t(i)];
     if (o.isDummy || !(o.blended || (o.fur && o.visible))) continue;
     if (o.fur) {
@@ -222,7 +215,7 @@ void BlendedPass(Scene& scene, int32_t frame, const EntryState& entry, Vec3 ligh
 void RefractPass(Scene& scene, int32_t frame, const EntryState& entry, Vec3 lights[kMaxSceneLights]) {
   EnableSceneLighting(scene);
   const Vec3 none;
-  for (int32_t i = 0; i < ObjectCount(scene); ++i) {
+  for (int32_t i = 0; i < SceneObjectCount(scene); ++i) {
     const SceneObject& o = scene.objects[size_t(i)];
     if (!o.refractMap || o.isDummy) continue;
     if (UsesLights(o)) ComputeObjectSpaceLights(scene, i, frame, none, lights);
@@ -243,6 +236,15 @@ void StepParticles(Scene& scene, int32_t frame, int32_t previousFrame) {
 
 }  // namespace
 
+int32_t SceneObjectCount(const Scene& scene) {
+  return std::clamp<int32_t>(scene.objectCount, 0, int32_t(scene.objects.size()));
+}
+
+int32_t SceneLightCount(const Scene& scene) {
+  return std::clamp<int32_t>(scene.lightCount, 0,
+                             std::min<int32_t>(kMaxSceneLights, int32_t(scene.lights.size())));
+}
+
 void ComputeObjectSpaceLights(const Scene& scene, int32_t objectIndex, int32_t frame, const Vec3& offset,
                               Vec3 lights[kMaxSceneLights]) {
   glPushMatrix();
@@ -253,7 +255,7 @@ void ComputeObjectSpaceLights(const Scene& scene, int32_t objectIndex, int32_t f
   glGetFloatv(GL_MODELVIEW_MATRIX, m.m);
   glPopMatrix();
   Mat4Transpose(rows, m);
-  for (int32_t j = 0; j < LightCount(scene); ++j)
+  for (int32_t j = 0; j < SceneLightCount(scene); ++j)
     Mat4TransformPoint(lights[j], scene.lights[size_t(j)].position, rows);
 }
 

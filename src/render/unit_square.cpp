@@ -22,4 +22,13 @@ void PopUnitSquare() {
   glPopMatrix();
 }
 
+void DrawUnitSquare() {
+  glBegin(GL_TRIANGLE_STRIP);
+  glVertex3f(0, 1, 0);
+  glVertex3f(0, 0, 0);
+  glVertex3f(1, 1, 0);
+  glVertex3f(1, 0, 0);
+  glEnd();
+}
+
 }  // namespace glozmu

@@ -6,5 +6,7 @@ namespace glozmu {
 
 void PushUnitSquare();
 void PopUnitSquare();
+// The whole unit square as one counter-clockwise triangle strip (no matrices touched).
+void DrawUnitSquare();
 
 }  // namespace glozmu

@@ -19,12 +19,7 @@ void FullScreenPoly(const GlClipSlots& slots) {
   glDisable(GL_DEPTH_TEST);
   glColor4f(slots.polyRed, slots.polyGreen, slots.polyBlue, slots.polyAlpha);
   PushUnitSquare();
-  glBegin(GL_TRIANGLE_STRIP);
-  glVertex3f(0.0f, 1.0f, 0.0f);
-  glVertex3f(0.0f, 0.0f, 0.0f);
-  glVertex3f(1.0f, 1.0f, 0.0f);
-  glVertex3f(1.0f, 0.0f, 0.0f);
-  glEnd();
+  DrawUnitSquare();
   PopUnitSquare();
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);

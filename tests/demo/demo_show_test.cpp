@@ -41,9 +41,9 @@ TEST_F(DemoShowTest, PlaysToItsEnd) {
 TEST_F(DemoShowTest, EveryPartDraws) {
   const struct {
     int first, last;
-  } parts[] = {{150, 151},   {500, 501},   {1100, 1101}, {1600, 1601}, {1800, 1801},
-               {2000, 2001}, {2250, 2251}, {2460, 2461}, {2820, 2821}, {2940, 2941},
-               {3180, 3181}, {4500, 4501}, {5000, 5001}};
+  } parts[] = {{150, 151},   {500, 501},   {1100, 1101}, {1600, 1601}, {1800, 1801}, {2000, 2001},
+               {2250, 2251}, {2460, 2461}, {2820, 2821}, {2940, 2941}, {3180, 3181}, {4500, 4501},
+               {5000, 5001}, {5400, 5401}, {6000, 6001}};  // 90 s: the room, 100 s: the flight
   std::set<std::string> pictures;
   for (const auto& part : parts) {
     SCOPED_TRACE(part.first);

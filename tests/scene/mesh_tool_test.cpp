@@ -67,12 +67,13 @@ TEST(MeshTool, PrimitiveWithTracksRoundTripsAndDumps) {
   EXPECT_EQ(o["rotationTrack"]["items"][1]["rotation"], (json{q.w, q.x, q.y, q.z}));
 }
 
-// The tracks file also brings keyframed cameras (eye, target, roll) and omni lights.
+// The tracks file also brings keyframed cameras (eye, target, roll) and omni lights, still or moving.
 TEST(MeshTool, TracksFileAddsCamerasAndLights) {
   testing::TempDir dir;
   const std::string tracks = R"({"cameras": [{"name": "EYE", "position": [[0, 0, -9, 2], [60, 9, 0, 2]],
       "target": [[0, 0, 0, 0]], "roll": [[0, 0], [60, 30]]}],
-      "lights": [{"name": "LAMP", "position": [3, -3, 4], "color": [1, 0.5, 0]}]})";
+      "lights": [{"name": "LAMP", "position": [3, -3, 4], "color": [1, 0.5, 0]},
+                 {"name": "MOVER", "position": [[0, 1, 2, 3], [60, -1, -2, 5]]}]})";
   const ToolRun convert = Mesh(dir, "convert --tracks " + dir.Write("t.json", tracks).string() +
                                         " --primitive sphere " + (dir.path() / "s.3ds").string());
   ASSERT_EQ(convert.status, 0) << convert.err;
@@ -86,7 +87,7 @@ TEST(MeshTool, TracksFileAddsCamerasAndLights) {
   ASSERT_EQ(eye.targetTrack.count, 1);
   ASSERT_EQ(eye.rollTrack.count, 2);
   EXPECT_EQ(eye.rollTrack.items[1].value.x, 30);
-  ASSERT_EQ(scene.lightCount, 1);
+  ASSERT_EQ(scene.lightCount, 2);
   EXPECT_EQ(scene.lights[0].name, "LAMP");
   EXPECT_EQ(scene.lights[0].color[1], 0.5f);
   EXPECT_EQ(scene.lights[0].position.z, 4);
@@ -94,6 +95,11 @@ TEST(MeshTool, TracksFileAddsCamerasAndLights) {
   const SceneObject& sphere = scene.objects[0];
   for (int32_t v = 0; v < sphere.vertexCount; ++v)
     EXPECT_GT(Vec3Dot(sphere.normals[size_t(v)], sphere.vertices[size_t(v)]), 0) << v;
+  // A keyframed light moves along its track from where its first key puts it.
+  const SceneLight& mover = scene.lights[1];
+  EXPECT_TRUE(Vec3Equal(mover.position, (Vec3{1, 2, 3})));
+  ASSERT_EQ(mover.positionTrack.count, 2);
+  EXPECT_TRUE(Vec3Equal(mover.positionTrack.items[1].value, (Vec3{-1, -2, 5})));
 }
 
 // A mesh from another format: assimp imports it, the player loads what it was given.

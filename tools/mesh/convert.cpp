@@ -284,8 +284,17 @@ void AddTracks(MeshFile& file, const nlohmann::json& tracks) {
   for (const nlohmann::json& entry : tracks.value("lights", nlohmann::json::array())) {
     MeshLight light;
     light.name = entry.at("name").get<std::string>();
-    const std::array<float, 3> at = Triple(entry.at("position"));
-    std::copy(at.begin(), at.end(), light.position);
+    const nlohmann::json& position = entry.at("position");
+    if (!position.empty() && position.at(0).is_array()) {
+      // Keyframed: a light node carries the track, its first key places the light itself.
+      MeshNode node{0xB005, light.name, 0xFFFF, "", {}, {ReadTrack(position, 0xB020, 3, "light position")}};
+      if (!node.tracks[0].keys.empty())
+        std::copy(node.tracks[0].keys[0].value, node.tracks[0].keys[0].value + 3, light.position);
+      file.nodes.push_back(node);
+    } else {
+      const std::array<float, 3> at = Triple(position);
+      std::copy(at.begin(), at.end(), light.position);
+    }
     if (entry.contains("color")) light.color = Triple(entry.at("color"));
     file.lights.push_back(light);
   }

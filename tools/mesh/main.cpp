@@ -34,6 +34,7 @@ convert  writes a 3DS file the player loads from any mesh format assimp imports 
             "cameras": [{"name": "CAM", "position": [[0, 0, -9, 2]], "target": [[0, 0, 0, 0]],
                          "roll": [[0, 0]]}],                      keyframed eye, target and roll
             "lights": [{"name": "LAMP", "position": [3, -3, 4], "color": [1, 1, 1]}]}   omni lights
+         A light's position may also be keys, [[frame, x, y, z, tension?], ...]: a moving light.
 )";
 
 using glozmu::cli::ToolArguments;
