@@ -13,8 +13,4 @@ void DrawFurShells(Scene&, int32_t, int32_t, const Vec3*) {}
 
 void DrawLodTerrain(LodTerrain&, int32_t, const Vec3&) {}
 
-void PrepareBump(SceneObject&, int32_t, int32_t, const Vec3*) {}
-void DrawBumpPasses(SceneObject&, int32_t, int32_t, const Vec3*) {}
-void PrepareRefraction(SceneObject&) {}
-
 }  // namespace glozmu

@@ -24,10 +24,4 @@ void DrawFurShells(Scene& scene, int32_t objectIndex, int32_t frame, const Vec3*
 // Rebuilds and draws a generated terrain and the objects placed on it.
 void DrawLodTerrain(LodTerrain& terrain, int32_t frame, const Vec3& cameraPosition);
 
-// Bump mapping (the animated bump image, then the emboss or DOT3 passes that also draw the base
-// texture) and refraction (texture coordinates from the view).
-void PrepareBump(SceneObject& object, int32_t frame, int32_t lightCount, const Vec3* objectSpaceLights);
-void DrawBumpPasses(SceneObject& object, int32_t frame, int32_t lightCount, const Vec3* objectSpaceLights);
-void PrepareRefraction(SceneObject& object);
-
 }  // namespace glozmu
