@@ -9,8 +9,6 @@ void VisibleShadowTests(SceneObject&, const Scene&, const Vec3[8]) {}
 void UpdateShadowFaceFlags(SceneObject&, const Scene&, const Vec3*) {}
 void DrawShadowPass(Scene&, int32_t) {}
 
-void DrawFurShells(Scene&, int32_t, int32_t, const Vec3*) {}
-
 void DrawLodTerrain(LodTerrain&, int32_t, const Vec3&) {}
 
 }  // namespace glozmu

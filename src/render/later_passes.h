@@ -18,9 +18,6 @@ void VisibleShadowTests(SceneObject& object, const Scene& scene, const Vec3 scre
 void UpdateShadowFaceFlags(SceneObject& object, const Scene& scene, const Vec3* objectSpaceLights);
 void DrawShadowPass(Scene& scene, int32_t frame);
 
-// Fur shells of a visible fur object, drawn in the blended pass.
-void DrawFurShells(Scene& scene, int32_t objectIndex, int32_t frame, const Vec3* objectSpaceLights);
-
 // Rebuilds and draws a generated terrain and the objects placed on it.
 void DrawLodTerrain(LodTerrain& terrain, int32_t frame, const Vec3& cameraPosition);
 
