@@ -27,6 +27,7 @@
 #include "scene/object_preparation.h"
 #include "scene/particle_setup.h"
 #include "support/bench_report.h"
+#include "support/bench_window.h"
 
 namespace {
 
@@ -214,17 +215,8 @@ BENCHMARK(BM_FlexRebuild1080)->Unit(benchmark::kMillisecond);
 }  // namespace glozmu
 
 int main(int argc, char** argv) {
-  if (std::getenv("DISPLAY") == nullptr) {
-    std::fprintf(stderr, "glozmu_bench_scene_effects: needs an X display (xvfb-run -a ...)\n");
+  if (!glozmu::bench::OpenBenchWindow("glozmu_bench_scene_effects", glozmu::kWidth, glozmu::kHeight))
     return 1;
-  }
-  int glutArgc = 1;
-  char name[] = "glozmu_bench_scene_effects";
-  char* glutArgv[] = {name, nullptr};
-  glutInit(&glutArgc, glutArgv);
-  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_STENCIL);
-  glutInitWindowSize(glozmu::kWidth, glozmu::kHeight);
-  glutCreateWindow(name);
   using glozmu::bench::BenchTimes;
   return glozmu::bench::RunBenchmarks(argc, argv, [](const BenchTimes& t) {
     const double update = t.Cpu("BM_ParticleUpdate"), draw = t.Cpu("BM_ParticleDraw"),
