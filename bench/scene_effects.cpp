@@ -38,6 +38,7 @@
 #include "scene/scene_table.h"
 #include "scene/terrain_maps.h"
 #include "support/bench_report.h"
+#include "support/bench_window.h"
 
 namespace {
 
@@ -410,17 +411,8 @@ BENCHMARK(BM_FlexRebuild1080)->Unit(benchmark::kMillisecond);
 }  // namespace glozmu
 
 int main(int argc, char** argv) {
-  if (std::getenv("DISPLAY") == nullptr) {
-    std::fprintf(stderr, "glozmu_bench_scene_effects: needs an X display (xvfb-run -a ...)\n");
+  if (!glozmu::bench::OpenBenchWindow("glozmu_bench_scene_effects", glozmu::kWidth, glozmu::kHeight))
     return 1;
-  }
-  int glutArgc = 1;
-  char name[] = "glozmu_bench_scene_effects";
-  char* glutArgv[] = {name, nullptr};
-  glutInit(&glutArgc, glutArgv);
-  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_STENCIL);
-  glutInitWindowSize(glozmu::kWidth, glozmu::kHeight);
-  glutCreateWindow(name);
   setenv("GLOZMU_MESSAGES", "stderr:no", 1);
   glozmu::CheckGlCapabilities();
   using glozmu::bench::BenchTimes;

@@ -86,6 +86,23 @@ void SetupEnvTexGen(const SceneObject& object) {
   }
 }
 
+void EnterUnit1() {
+  const GlCaps& caps = gDisplay.caps;
+  caps.clientActiveTexture(GL_TEXTURE1_ARB);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  caps.activeTexture(GL_TEXTURE1_ARB);
+  glEnable(GL_TEXTURE_2D);
+}
+
+void LeaveUnit1() {
+  glDisable(GL_TEXTURE_GEN_S);
+  glDisable(GL_TEXTURE_GEN_T);
+  glDisable(GL_TEXTURE_2D);
+  gDisplay.caps.activeTexture(GL_TEXTURE0_ARB);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  gDisplay.caps.clientActiveTexture(GL_TEXTURE0_ARB);
+}
+
 void BindTextureWithMode(GLenum target, int32_t texture, int32_t mode) {
   glBindTexture(target, GLuint(texture));
   if (mode != 0) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);

@@ -28,6 +28,11 @@ void DrawMeshImmediate(const SceneObject& object, bool useSecondCoords, bool use
 // value keeps the modes.
 void SetupEnvTexGen(const SceneObject& object);
 
+// Texture unit 1 with its coordinate array and 2D texturing, left active (server and client) for
+// the next pass; and back: unit 1's generation, texturing and coordinate array off, unit 0 active.
+void EnterUnit1();
+void LeaveUnit1();
+
 // Binds a 2D (or 1D) texture and sets its environment mode; mode 0 (never chosen) keeps the mode.
 void BindTextureWithMode(GLenum target, int32_t texture, int32_t mode);
 

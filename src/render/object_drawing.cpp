@@ -7,10 +7,11 @@
 #include <algorithm>
 
 #include "image/gl_caps.h"
+#include "render/bump_mapping.h"
 #include "render/draw_counters.h"
-#include "render/later_passes.h"
 #include "render/mesh_deformers.h"
 #include "render/mesh_drawing.h"
+#include "render/refraction.h"
 #include "render/stencil_shadows.h"
 #include "scene/flex_strips.h"
 
@@ -95,25 +96,6 @@ void SelectUnit(GLenum unit) {
   gDisplay.caps.clientActiveTexture(unit);
 }
 
-// Texture unit 1 with its coordinate array and 2D texturing, left active for the next pass.
-void EnterUnit1() {
-  const GlCaps& caps = gDisplay.caps;
-  caps.clientActiveTexture(GL_TEXTURE1_ARB);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  caps.activeTexture(GL_TEXTURE1_ARB);
-  glEnable(GL_TEXTURE_2D);
-}
-
-// Unit 1 off (generation, texturing, coordinate array), unit 0 active again.
-void LeaveUnit1() {
-  glDisable(GL_TEXTURE_GEN_S);
-  glDisable(GL_TEXTURE_GEN_T);
-  glDisable(GL_TEXTURE_2D);
-  gDisplay.caps.activeTexture(GL_TEXTURE0_ARB);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  gDisplay.caps.clientActiveTexture(GL_TEXTURE0_ARB);
-}
-
 void DisableTexGen() {
   glDisable(GL_TEXTURE_GEN_S);
   glDisable(GL_TEXTURE_GEN_T);
@@ -127,9 +109,9 @@ bool CombinesGloss() {
 // Stage 3: only a textured object without gloss map has a base pass of its own. With an
 // environment map on a driver that multitextures and adds (by itself or through combine), the
 // base waits for unit 1 to take the environment in the same pass; true then.
-bool BasePass(SceneObject& o, int32_t frame, const Scene& scene, const Vec3* lights) {
+bool BasePass(SceneObject& o) {
   if (o.bumpMap) {
-    DrawBumpPasses(o, frame, scene.lightCount, lights);
+    DrawBumpPasses(o);
     return false;
   }
   if (!o.textureMap || o.glossMap) return false;
@@ -369,7 +351,7 @@ void DrawObject(SceneObject& o, const Scene& scene, int32_t frame, const Vec3* o
   const Vec3* lights = objectSpaceLights != nullptr ? objectSpaceLights : kNoLights;
   if (!PrepareObject(o, scene, frame, lights)) return;
   const SavedState saved = SetupMaterial(o);
-  const bool onUnit1 = BasePass(o, frame, scene, lights);
+  const bool onUnit1 = BasePass(o);
   if (o.envMap) EnvironmentPass(o, saved, onUnit1);
   if (o.glossMap && o.envMap && !o.textureMap) GlossPass(o, saved);
   if (o.toon && !o.bumpMap && !o.textureMap && !o.glossMap) ToonPass(o);

@@ -8,7 +8,7 @@
 #include "core/rounding.h"
 #include "render/engine_globals.h"
 #include "render/flex_bodies.h"
-#include "render/later_passes.h"
+#include "render/fur_shells.h"
 #include "render/lod_terrain.h"
 #include "render/object_drawing.h"
 #include "render/object_transforms.h"
@@ -189,7 +189,7 @@ void BlendedPass(Scene& scene, int32_t frame, const EntryState& entry, Vec3 ligh
     const SceneObject& o = scene.objects[size_t(i)];
     if (o.isDummy || !(o.blended || (o.fur && o.visible))) continue;
     if (o.fur) {
-      DrawFurShells(scene, i, frame, lights);
+      DrawFurShells(scene, i, frame, lights, entry.color);
       continue;
     }
     if (UsesLights(o)) ComputeObjectSpaceLights(scene, i, frame, none, lights);

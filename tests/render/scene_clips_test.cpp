@@ -179,5 +179,33 @@ TEST_F(SceneClipsTest, FurWithOneLayerOnlyChangesLengthStrengthAndGravity) {
   EXPECT_EQ(tower.furParameters[2], 90);
 }
 
+TEST_F(SceneClipsTest, FurOnASoftBodyRefillsItsRingOfShapes) {
+  SceneObject& tower = Named(2).objects[1];
+  tower.flex = 1;
+  tower.furLayers = 10;
+  tower.furParameters[2] = 60;
+  tower.furLayerIndex = 7;
+  for (size_t k = 0; k < 10; ++k) tower.vertexFrames[k] = {{1, 2, 3}};
+  const auto fur = [&](float layers, float laxity) {
+    Play({MakeClip(
+        "SCENE3D", "FUR",
+        {Text("NAME", "TOWN"), Text("ONAME", "TOWER"), Number("LAYERS", layers), Number("LAXITY", laxity)})});
+  };
+  // Six layers lagging 30 frames: a ring of three copies of the current shape, the old ten gone.
+  fur(6, 30);
+  EXPECT_EQ(tower.furLayers, 6);
+  EXPECT_EQ(tower.furLayerIndex, 0);
+  for (size_t k = 0; k < 10; ++k) {
+    EXPECT_EQ(tower.vertexFrames[k].size(), k < 3 ? tower.vertices.size() : 0) << k;
+    if (k < 3) {
+      EXPECT_EQ(tower.vertexFrames[k][4].x, tower.vertices[4].x);
+    }
+  }
+  // At most fifty layers and fifty shapes, however long the lag.
+  fur(80, 90);
+  EXPECT_EQ(tower.furLayers, 50);
+  EXPECT_EQ(tower.vertexFrames[49].size(), tower.vertices.size());
+}
+
 }  // namespace
 }  // namespace glozmu
