@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/child_process.h"
 #include "support/requirements.h"
@@ -37,34 +39,77 @@ TEST_F(DemoShowTest, PlaysToItsEnd) {
       << testing::ReadFileBytes(err);
 }
 
-// A few frames of each part: none of them black, and the parts unlike one another.
+// Frames first ... last of the show, each kWidth x kHeight RGB bytes.
+std::vector<std::string> Capture(const testing::TempDir& dir, int first, int last) {
+  const auto raw = dir.path() / "frames.rgb";
+  EXPECT_EQ(testing::RunWithDeadline(kPlayer + " --no-launcher --data '" + kDemo + "' --capture - --frames " +
+                                     std::to_string(first) + ":" + std::to_string(last) + " > '" +
+                                     raw.string() + "'"),
+            0);
+  const std::string bytes = testing::ReadFileBytes(raw);
+  const size_t frameBytes = size_t(kWidth) * kHeight * 3;
+  EXPECT_EQ(bytes.size(), frameBytes * size_t(last - first + 1));
+  std::vector<std::string> frames;
+  for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes)
+    frames.push_back(bytes.substr(at, frameBytes));
+  return frames;
+}
+
+// The share of pixels whose colour differs by more than a rounding step between two pictures.
+double ChangedShare(const std::string& a, const std::string& b) {
+  size_t changed = 0;
+  for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3) {
+    int d = 0;
+    for (size_t c = 0; c < 3; ++c) d += std::abs(int(uint8_t(a[i + c])) - int(uint8_t(b[i + c])));
+    if (d > 6) ++changed;
+  }
+  return double(changed) / (double(kWidth) * kHeight);
+}
+
+// A few frames of each part: none of them black, the parts unlike one another, and no frame of the
+// 3D parts (from 64 s) like any of the 2D ones before it.
 TEST_F(DemoShowTest, EveryPartDraws) {
   const struct {
     int first, last;
   } parts[] = {{150, 151},   {500, 501},   {1100, 1101}, {1600, 1601}, {1800, 1801}, {2000, 2001},
                {2250, 2251}, {2460, 2461}, {2820, 2821}, {2940, 2941}, {3180, 3181}, {4500, 4501},
                {5000, 5001}, {5400, 5401}, {6000, 6001}};  // 90 s: the room, 100 s: the flight
+  constexpr int kFirst3d = 64 * 60;
   std::set<std::string> pictures;
+  std::vector<std::string> flat, deep;
   for (const auto& part : parts) {
     SCOPED_TRACE(part.first);
-    const auto raw = dir_.path() / "frames.rgb";
-    ASSERT_EQ(testing::RunWithDeadline(kPlayer + " --no-launcher --data '" + kDemo +
-                                       "' --capture - --frames " + std::to_string(part.first) + ":" +
-                                       std::to_string(part.last) + " > '" + raw.string() + "'"),
-              0);
-    const std::string bytes = testing::ReadFileBytes(raw);
-    const size_t frameBytes = size_t(kWidth) * kHeight * 3;
-    ASSERT_EQ(bytes.size(), frameBytes * (part.last - part.first + 1));
-    for (size_t frame = 0; frame * frameBytes < bytes.size(); ++frame) {
-      const std::string picture = bytes.substr(frame * frameBytes, frameBytes);
+    const std::vector<std::string> frames = Capture(dir_, part.first, part.last);
+    ASSERT_EQ(frames.size(), size_t(part.last - part.first + 1));
+    for (size_t frame = 0; frame < frames.size(); ++frame) {
+      const std::string& picture = frames[frame];
       size_t lit = 0;
       for (size_t i = 0; i < picture.size(); i += 3)
         if (uint8_t(picture[i]) + uint8_t(picture[i + 1]) + uint8_t(picture[i + 2]) > 24) ++lit;
       EXPECT_GT(lit, size_t(kWidth) * kHeight / 2) << "frame " << part.first + frame;
       pictures.insert(picture);
+      (part.first < kFirst3d ? flat : deep).push_back(picture);
     }
   }
   EXPECT_GE(pictures.size(), std::size(parts) * 2 - 2);
+  for (size_t d = 0; d < deep.size(); ++d)
+    for (size_t f = 0; f < flat.size(); ++f) EXPECT_GT(ChangedShare(deep[d], flat[f]), 0.25) << d << " " << f;
+}
+
+// Moving parts move: frames a few apart differ over a fair share of the picture, in the 2D part (the
+// plane and its lights, the waves, the shattering) and in the 3D ones (the flight, the room, the hills).
+TEST_F(DemoShowTest, MovingPartsChangeBetweenNearbyFrames) {
+  const struct {
+    int first, last;
+    double share;  // at least this share of the pixels changes
+  } pairs[] = {{2460, 2466, 0.05}, {2960, 2964, 0.05}, {3300, 3306, 0.05}, {4100, 4106, 0.02},
+               {4900, 4904, 0.02}, {5400, 5406, 0.02}, {6000, 6006, 0.02}};
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair.first);
+    const std::vector<std::string> frames = Capture(dir_, pair.first, pair.last);
+    ASSERT_EQ(frames.size(), size_t(pair.last - pair.first + 1));
+    EXPECT_GT(ChangedShare(frames.front(), frames.back()), pair.share);
+  }
 }
 
 // Where no display opens, the play script says so in its first line and renders a stretch of the show
