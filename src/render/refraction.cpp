@@ -23,6 +23,22 @@ void ShiftCoords(SceneObject& o, D du, D dv) {
   for (TexCoord& c : o.texCoords) c = TexCoord{float(D(c.u) + du), float(D(c.v) + dv)};
 }
 
+// The canvas's own size, or the automatic canvas size when it has none (no texture yet).
+void RefractCanvasSize(GLuint texture, int32_t& width, int32_t& height) {
+  GLint w = 0, h = 0;
+  if (texture != 0) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+  }
+  if (w <= 0 || h <= 0) AutomaticCanvasSize(w, h);
+  width = std::max(w, 1);
+  height = std::max(h, 1);
+}
+
 }  // namespace
 
 void PrepareRefraction(SceneObject& o) {
@@ -30,8 +46,12 @@ void PrepareRefraction(SceneObject& o) {
   WindowProjection view;
   ReadWindowProjection(view);
   const int32_t windowWidth = CurrentWindowWidth(), windowHeight = CurrentWindowHeight();
+  // The grab canvas's size: window positions divided by it are its texture coordinates. A canvas of
+  // a size of its own (not the automatic one) is mapped by that size, not left black.
+  int32_t tw = 0, th = 0;
+  RefractCanvasSize(GLuint(o.refractTexture), tw, th);
   const int32_t limit = std::min(4096, gDisplay.caps.maxTextureSize);
-  const int32_t w = std::min(limit, windowWidth), h = std::min(limit, windowHeight);
+  const int32_t w = std::min({limit, windowWidth, tw}), h = std::min({limit, windowHeight, th});
   int32_t xmin = w, ymin = h, xmax = 0, ymax = 0;
   for (const Vec3& corner : o.boundingBox) {
     double window[3];
@@ -55,11 +75,6 @@ void PrepareRefraction(SceneObject& o) {
   ymin = std::max(ymin, 0);
   if (xmin < xmax && ymin < ymax)
     CopyScreenToTexture(xmin, ymin, xmax - xmin, ymax - ymin, GLuint(o.refractTexture));
-  int32_t tw = 1, th = 1;
-  // The grab canvas's size: window positions divided by it are its texture coordinates.
-  AutomaticCanvasSize(tw, th);
-  tw = std::max(tw, 1);
-  th = std::max(th, 1);
   o.refractOffset[0] = float(D(ox) / tw);
   o.refractOffset[1] = float(D(oy) / th);
   const size_t n = std::min({size_t(std::max(o.vertexCount, 0)), o.vertices.size(), o.texCoords.size()});

@@ -86,6 +86,24 @@ TEST_F(Refraction, ShiftsTheGrabbedBackgroundBehindTheObjectAndLeavesTheRestAlon
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A canvas of its own size, smaller than the automatic one a window would get (the texture limit), is
+// mapped by its own size: the same picture, not a corner of the canvas.
+TEST_F(Refraction, CanvasOfItsOwnSizeIsMappedByThatSize) {
+  Scene reference = RefractingPlane(0.1f);
+  DrawBackground();
+  testing::SetViewMatrices();
+  DrawObject(reference.objects[0], reference, 0, nullptr);
+  const auto expected = ReadPixels(0, 0, testing::kGlWidth, testing::kGlHeight);
+
+  gDisplay.caps.maxTextureSize = 4 * testing::kGlWidth;
+  Scene scene = RefractingPlane(0.1f);
+  DrawBackground();
+  testing::SetViewMatrices();
+  DrawObject(scene.objects[0], scene, 0, nullptr);
+  EXPECT_EQ(ReadPixels(0, 0, testing::kGlWidth, testing::kGlHeight), expected);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(Refraction, NothingWithoutDot3AndScreenCoordinatesEvenForAnObjectBehindTheCamera) {
   UseExtensions("GL_ARB_texture_env_dot3,GL_EXT_texture_env_dot3");
   Scene scene = RefractingPlane(0.1f);
