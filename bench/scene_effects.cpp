@@ -69,11 +69,7 @@ void CountAllocations(const char* name, benchmark::State& state, long long befor
 }
 
 void View() {
-  glViewport(0, 0, kWidth, kHeight);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45, 1.3333, 0.1, 50);
-  glMatrixMode(GL_MODELVIEW);
+  bench::SetBenchPerspective(kWidth, kHeight, 0.1);
   glLoadIdentity();
   gluLookAt(0, -10, 2, 0, 0, 1, 0, 0, 1);
 }
@@ -213,15 +209,8 @@ Scene ShadowedScene() {
 }
 
 void SceneView() {
-  glViewport(0, 0, kWidth, kHeight);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45, 1.3333, 1, 50);
-  glMatrixMode(GL_MODELVIEW);
-  for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY}) glEnableClientState(array);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
+  bench::SetBenchPerspective(kWidth, kHeight, 1);
+  bench::EnableBenchDrawing();
 }
 
 void ShadowFrame(benchmark::State& state, const char* name, bool shadows) {

@@ -42,20 +42,11 @@ GLuint Texture(int width, int height) {
 }
 
 void View() {
-  glViewport(0, 0, kWidth, kHeight);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45, 1.3333, 0.1, 50);
-  glMatrixMode(GL_MODELVIEW);
+  bench::SetBenchPerspective(kWidth, kHeight, 0.1);
   glLoadIdentity();
   gluLookAt(0, -10, 0, 0, 0, 0, 0, 0, 1);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  bench::EnableBenchDrawing();
   glEnable(GL_TEXTURE_2D);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
 }
 
 // Capabilities as the check finds them, DOT3 hidden for the emboss path.
