@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "support/bench_report.h"
+#include "support/player_stats.h"
 #include "support/silent_show.h"
 
 namespace {
@@ -92,25 +93,18 @@ const std::filesystem::path& Production(bool plane) {
 // Plays a production once through the real player and reads its statistics line; false when the
 // player printed none.
 bool PlayOnce(const std::filesystem::path& production, bool spin, int width, int height, Pacing& run) {
-  const std::string command =
-      std::string("GLOZMU_MESSAGES=stderr:no ") + (spin ? "GLOZMU_BENCH_SPIN_WAIT=1 " : "") +
-      GLOZMU_BINARY_DIR + "/glozmu --data " + production.string() + " --window " + std::to_string(width) +
-      "x" + std::to_string(height) + " --sound none --stats 2>&1 >/dev/null | grep 'frames drawn'";
+  glozmu::bench::PlayerStats stats;
   const double cpuBefore = ChildrenCpuSeconds();
-  FILE* pipe = popen(command.c_str(), "r");
-  char line[512] = {};
-  const bool read = pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr;
-  if (pipe) pclose(pipe);
+  const bool played =
+      glozmu::bench::PlayForStats(production, width, height, spin ? "GLOZMU_BENCH_SPIN_WAIT=1" : "", stats);
   const double cpu = ChildrenCpuSeconds() - cpuBefore;
-  if (!read || std::sscanf(line,
-                           "glozmu: %lld frames drawn, %lld skipped, %lf ms after their music frame began; "
-                           "engine time %lf ms per frame, %lf ms",
-                           &run.drawn, &run.skipped, &run.lateMs, &run.engineMs, &run.waitMs) != 5)
-    return false;
+  if (!played) return false;
   // The player prints averages per frame; the totals add up over repetitions.
-  run.lateMs *= double(run.drawn);
-  run.engineMs *= double(run.drawn);
-  run.waitMs *= double(run.drawn);
+  run.drawn = stats.drawn;
+  run.skipped = stats.skipped;
+  run.lateMs = stats.lateMs * double(stats.drawn);
+  run.engineMs = stats.engineMs * double(stats.drawn);
+  run.waitMs = stats.waitMs * double(stats.drawn);
   run.processCpuMs = cpu * 1000;
   return true;
 }

@@ -17,21 +17,17 @@
 #include <utility>
 
 #include "support/bench_report.h"
+#include "support/player_stats.h"
 #include "support/silent_show.h"
 
 namespace {
 
 const std::filesystem::path kDemo = GLOZMU_BINARY_DIR "/demo";
 
-struct Figures {
-  long long drawn = 0, skipped = 0;
-  double late = 0, engineMean = 0, wait = 0;
-  double median = 0, p99 = 0, firstFrame = 0, drift = 0, over = 0;
-  double OnTimeShare() const { return drawn + skipped > 0 ? double(drawn) / double(drawn + skipped) : 0; }
-};
+using glozmu::bench::PlayerStats;
 
 // By "sample show or empty" and width.
-std::map<std::pair<bool, int>, Figures> results;
+std::map<std::pair<bool, int>, PlayerStats> results;
 
 // The sample production's length from its project's "end", in seconds.
 double ShowSeconds() {
@@ -48,28 +44,6 @@ const std::filesystem::path& EmptyShow() {
   return dir;
 }
 
-bool PlayWithStats(const std::filesystem::path& data, int width, int height, Figures& out) {
-  const std::string command =
-      "GLOZMU_MESSAGES=stderr:no " GLOZMU_BINARY_DIR "/glozmu --no-launcher --data '" + data.string() +
-      "' --window " + std::to_string(width) + "x" + std::to_string(height) +
-      " --sound none --stats 2>&1 >/dev/null | grep -E 'frames drawn|engine time median'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  char first[512] = {}, second[512] = {};
-  const bool read = std::fgets(first, sizeof first, pipe) && std::fgets(second, sizeof second, pipe);
-  pclose(pipe);
-  return read &&
-         std::sscanf(first,
-                     "glozmu: %lld frames drawn, %lld skipped, %lf ms after their music frame began; engine "
-                     "time %lf ms per frame, %lf ms",
-                     &out.drawn, &out.skipped, &out.late, &out.engineMean, &out.wait) == 5 &&
-         std::sscanf(
-             second,
-             "glozmu: engine time median %lf ms, 99th percentile %lf ms; first show frame %lf s after "
-             "start; music clock %lf ms against the monotonic clock over %lf s",
-             &out.median, &out.p99, &out.firstFrame, &out.drift, &out.over) == 5;
-}
-
 void BM_WholeShow(benchmark::State& state) {
   const bool sample = state.range(0) != 0;
   const int width = int(state.range(1)), height = int(state.range(2));
@@ -80,19 +54,19 @@ void BM_WholeShow(benchmark::State& state) {
     state.SkipWithError("no production to play (build the demo target; glozmu-sqp must work)");
     return;
   }
-  Figures run;
+  PlayerStats run;
   for (auto _ : state) {
-    if (!PlayWithStats(data, width, height, run)) {
+    if (!glozmu::bench::PlayForStats(data, width, height, "", run)) {
       state.SkipWithError("the player printed no statistics");
       return;
     }
   }
   results[{sample, width}] = run;
   state.counters["on_time_share"] = run.OnTimeShare();
-  state.counters["engine_median_ms"] = run.median;
-  state.counters["engine_p99_ms"] = run.p99;
-  state.counters["first_frame_s"] = run.firstFrame;
-  state.counters["drift_ms"] = run.drift;
+  state.counters["engine_median_ms"] = run.medianMs;
+  state.counters["engine_p99_ms"] = run.p99Ms;
+  state.counters["first_frame_s"] = run.firstFrameSeconds;
+  state.counters["drift_ms"] = run.driftMs;
 }
 BENCHMARK(BM_WholeShow)
     ->Args({0, 640, 480})
@@ -111,14 +85,14 @@ int main(int argc, char** argv) {
     for (const int width : {640, 1280}) {
       const auto empty = results.find({false, width}), sample = results.find({true, width});
       if (empty == results.end() || sample == results.end()) continue;
-      const Figures &e = empty->second, &s = sample->second;
+      const PlayerStats &e = empty->second, &s = sample->second;
       std::printf(
           "%s, sample show (empty show): frames on their music frame %.4f (%.4f); engine CPU per frame "
           "median %.3f ms (%.3f, ratio %.2f), 99th percentile %.3f ms (%.3f, ratio %.2f); first show frame "
           "%.3f s (%.3f); music clock against the monotonic clock %+.1f ms (%+.1f) over %.1f s\n",
-          width == 640 ? "640 x 480" : "1280 x 720", s.OnTimeShare(), e.OnTimeShare(), s.median, e.median,
-          Ratio(s.median, e.median), s.p99, e.p99, Ratio(s.p99, e.p99), s.firstFrame, e.firstFrame, s.drift,
-          e.drift, s.over);
+          width == 640 ? "640 x 480" : "1280 x 720", s.OnTimeShare(), e.OnTimeShare(), s.medianMs, e.medianMs,
+          Ratio(s.medianMs, e.medianMs), s.p99Ms, e.p99Ms, Ratio(s.p99Ms, e.p99Ms), s.firstFrameSeconds,
+          e.firstFrameSeconds, s.driftMs, e.driftMs, s.overSeconds);
     }
   });
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / "glozmu-bench-whole-show");
