@@ -132,7 +132,7 @@ int32_t DetectFlexContacts(const Scene& scene, int32_t i) {
   const SceneObject& self = scene.objects[size_t(i)];
   const float r = self.flexState.flexValue9;
   const float inset = float(1.666 * r);
-  const int32_t objects = int32_t(std::min<int64_t>(scene.objectCount, int64_t(scene.objects.size())));
+  const int32_t objects = SceneObjectCount(scene);
   for (int32_t j = 0; j < objects; ++j) {
     if (!FlexCollides(scene, i, j)) continue;
     const SceneObject& other = scene.objects[size_t(j)];

@@ -203,7 +203,7 @@ int32_t BuildLodMesh(SceneObject& ground, LodTerrain& t, const Vec3& cameraPosit
 void DrawLodTerrain(LodTerrain& t, int32_t frame, const Vec3& cameraPosition) {
   if (t.sceneIndex < 0 || t.sceneIndex >= SceneCount()) return;
   Scene& scene = gSceneTable.scenes[size_t(t.sceneIndex)];
-  const int32_t objects = std::min<int32_t>(scene.objectCount, int32_t(scene.objects.size()));
+  const int32_t objects = SceneObjectCount(scene);
   if (t.objectIndex < 0 || t.objectIndex >= objects) return;
   SceneObject& ground = scene.objects[size_t(t.objectIndex)];
   t.placedObjectCount = BuildLodMesh(ground, t, cameraPosition);

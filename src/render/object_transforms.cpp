@@ -52,7 +52,7 @@ void ApplyChain(const Scene& scene, int32_t index, int32_t frame, bool applyMesh
   const SceneObject& object = scene.objects[size_t(index)];
   if (inverse) ApplyObjectTransform(object, frame, applyMeshMatrix, true);
   if (!object.parentName.empty() && linksLeft > 0) {
-    const int32_t count = std::min<int32_t>(scene.objectCount, int32_t(scene.objects.size()));
+    const int32_t count = SceneObjectCount(scene);
     for (int32_t j = 0; j < count; ++j) {
       if (scene.objects[size_t(j)].name != object.parentName) continue;
       ApplyChain(scene, j, frame, false, inverse, linksLeft - 1);

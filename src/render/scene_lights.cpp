@@ -27,11 +27,6 @@ struct Streak {
 constexpr Streak kStreaks[6] = {{0.5f, 200, 2.5f, 0},  {-0.4f, 150, 2.5f, 2}, {-0.2f, 250, 2.1f, 1},
                                 {-0.3f, 225, 2.5f, 0}, {0.1f, 175, 2.5f, 2},  {0.25f, 275, 2.1f, 1}};
 
-int32_t LightCount(const Scene& scene) {
-  return int32_t(
-      std::clamp<int64_t>(scene.lightCount, 0, std::min<int64_t>(kMaxSceneLights, scene.lights.size())));
-}
-
 Vec3 Scaled(const Vec3& v, float s) {
   Vec3 r = v;
   Vec3Scale(r, s);
@@ -129,7 +124,7 @@ void DrawBillboard(const Vec3& a, const Vec3& b) {
 }
 
 void UpdateLights(Scene& scene, int32_t frame, int32_t elapsed) {
-  const int32_t count = LightCount(scene);
+  const int32_t count = SceneLightCount(scene);
   if (count == 0) return;
   WindowProjection view;
   ReadWindowProjection(view);
@@ -151,7 +146,7 @@ void UpdateLights(Scene& scene, int32_t frame, int32_t elapsed) {
 
 void DrawLightGlows(Scene& scene, int32_t frame, int32_t elapsed) {
   BillboardAxes axes;
-  const int32_t count = LightCount(scene);
+  const int32_t count = SceneLightCount(scene);
   if (count == 0 || !ActiveCameraAxes(scene, axes)) return;
   const SceneCamera& camera = scene.cameras[size_t(scene.activeCamera)];
   glDisable(GL_LIGHTING);

@@ -236,15 +236,6 @@ void StepParticles(Scene& scene, int32_t frame, int32_t previousFrame) {
 
 }  // namespace
 
-int32_t SceneObjectCount(const Scene& scene) {
-  return std::clamp<int32_t>(scene.objectCount, 0, int32_t(scene.objects.size()));
-}
-
-int32_t SceneLightCount(const Scene& scene) {
-  return std::clamp<int32_t>(scene.lightCount, 0,
-                             std::min<int32_t>(kMaxSceneLights, int32_t(scene.lights.size())));
-}
-
 void ComputeObjectSpaceLights(const Scene& scene, int32_t objectIndex, int32_t frame, const Vec3& offset,
                               Vec3 lights[kMaxSceneLights]) {
   glPushMatrix();

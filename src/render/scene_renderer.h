@@ -12,11 +12,6 @@
 
 namespace glozmu {
 
-// The counts of objects and lights the passes walk: the scene's own, limited to its arrays (and
-// lights to the eight OpenGL lights).
-int32_t SceneObjectCount(const Scene& scene);
-int32_t SceneLightCount(const Scene& scene);
-
 // frame - previousFrame is the number of simulation steps (none when time stands still).
 void RenderScene(Scene& scene, int32_t frame, int32_t previousFrame);
 

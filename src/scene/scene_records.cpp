@@ -27,6 +27,15 @@ void BoxCorners(const float lo[3], const float hi[3], Vec3 box[8]) {
   }
 }
 
+int32_t SceneObjectCount(const Scene& scene) {
+  return std::clamp<int32_t>(scene.objectCount, 0, int32_t(scene.objects.size()));
+}
+
+int32_t SceneLightCount(const Scene& scene) {
+  return std::clamp<int32_t>(scene.lightCount, 0,
+                             std::min<int32_t>(kMaxSceneLights, int32_t(scene.lights.size())));
+}
+
 void ComputeBoundingBox(const Vec3* points, int32_t count, Vec3 box[8]) {
   float lo[3] = {kBoxStart, kBoxStart, kBoxStart};
   float hi[3] = {-kBoxStart, -kBoxStart, -kBoxStart};

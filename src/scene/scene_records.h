@@ -225,6 +225,11 @@ SceneObject NewDummyObject();
 
 // The eight corners of the box around `count` points, in boundingBox order; no points keep the
 // search's start values.
+// The counts of objects and lights a pass may walk: the scene's own, limited to its arrays (and
+// lights to the eight OpenGL lights).
+int32_t SceneObjectCount(const Scene& scene);
+int32_t SceneLightCount(const Scene& scene);
+
 void ComputeBoundingBox(const Vec3* points, int32_t count, Vec3 box[8]);
 // The corners of the box [lo, hi] in boundingBox order.
 void BoxCorners(const float lo[3], const float hi[3], Vec3 box[8]);
