@@ -8,7 +8,7 @@
 
 #include "core/random.h"
 #include "core/rounding.h"
-#include "image/gl_caps.h"
+#include "image/texture.h"
 
 namespace glozmu {
 namespace {
@@ -88,19 +88,6 @@ void ExplodeSprite(Sprite& sprite, uint32_t steps, float strength, float x, floa
   }
 }
 
-void GrabCanvasSize(bool windowed, int32_t maxTextureSize, int32_t windowWidth, int32_t windowHeight,
-                    int32_t& canvasWidth, int32_t& canvasHeight) {
-  if (windowed) {
-    canvasWidth = canvasHeight = maxTextureSize;
-    return;
-  }
-  int64_t w = 256, h = 128;
-  while (w < windowWidth) w *= 2;
-  while (h < windowHeight) h *= 2;
-  canvasWidth = int32_t(std::min<int64_t>(w, maxTextureSize));
-  canvasHeight = int32_t(std::min<int64_t>(h, maxTextureSize));
-}
-
 void ExtendedSpriteEffect(Sprite& sprite, uint32_t frame, int32_t style, float x, float y, float redAmount,
                           float greenAmount, float blueAmount, float alphaAmount, float speed) {
   if (sprite.gridWidth == 0 || sprite.gridHeight == 0 || style < 0 || style > 5) return;
@@ -113,8 +100,7 @@ void ExtendedSpriteEffect(Sprite& sprite, uint32_t frame, int32_t style, float x
   if (style == 1 || style == 2) {
     context.windowWidth = glutGet(GLUT_WINDOW_WIDTH);
     context.windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
-    GrabCanvasSize(gDisplay.windowed, gDisplay.caps.maxTextureSize, context.windowWidth, context.windowHeight,
-                   context.canvasWidth, context.canvasHeight);
+    AutomaticCanvasSize(context.canvasWidth, context.canvasHeight);
   }
   ExtendedSpriteEffectIn(context, sprite, frame, style, x, y, redAmount, greenAmount, blueAmount, alphaAmount,
                          speed);

@@ -26,10 +26,6 @@ struct GridContext {
   int32_t canvasHeight = 0;
   float alpha = 1;
 };
-// The blank canvas a window grab lands in: the maximum texture size when windowed, otherwise
-// 256 x 128 doubled while the window exceeds it, limited to the maximum texture size.
-void GrabCanvasSize(bool windowed, int32_t maxTextureSize, int32_t windowWidth, int32_t windowHeight,
-                    int32_t& canvasWidth, int32_t& canvasHeight);
 
 // Styles 0 waves, 1 grab mapping, 2 grab rescale, 3 swirl, 4 tunnel, 5 polar zoom; other styles
 // and sprites without a grid are left alone. Reads the current colour and window from OpenGL/GLUT.

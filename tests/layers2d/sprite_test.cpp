@@ -151,7 +151,7 @@ TEST_F(SpriteTest, ExtendedStylesWorkedValues) {
   EXPECT_FLOAT_EQ(s.gridTexCoords[1 * 5 + 2][0], 0.5f);
   EXPECT_FLOAT_EQ(s.gridTexCoords[2 * 5 + 1][1], 2.0f / 3.0f);
   EXPECT_EQ(s.gridColours[7], (std::array<float, 4>{1, 1, 1, 0.5f}));
-  GrabCanvasSize(true, 1024, 640, 480, context.canvasWidth, context.canvasHeight);
+  context.canvasWidth = context.canvasHeight = 1024;  // a window's grab canvas: the texture limit
   context.windowWidth = 640;
   context.windowHeight = 480;
   ExtendedSpriteEffectIn(context, s, 0, 1, 0, 0, 0, 0, 0, 0, 0);
