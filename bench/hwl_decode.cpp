@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "image/hwl_encoder.h"
-#include "image/hwl_image.h"
-#include "image/test_pictures.h"
+#include "hwl/hwl_encoder.h"
+#include "hwl/hwl_image.h"
+#include "hwl/test_pictures.h"
 #include "support/bench_report.h"
 
 namespace glozmu {

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_capabilities.h"
 #include "core/random.h"
+#include "gl/gl_probe.h"
 #include "render/billboard_axes.h"
 #include "render/flex_bodies.h"
 #include "render/icosphere.h"
@@ -31,12 +31,12 @@
 #include "render/particle_systems.h"
 #include "render/scene_renderer.h"
 #include "render/stencil_shadows.h"
-#include "scene/flex_strips.h"
-#include "scene/load_3ds.h"
-#include "scene/object_preparation.h"
-#include "scene/particle_setup.h"
-#include "scene/scene_table.h"
-#include "scene/terrain_maps.h"
+#include "mesh/flex_strips.h"
+#include "mesh/load_3ds.h"
+#include "mesh/object_preparation.h"
+#include "mesh/particle_setup.h"
+#include "mesh/scene_table.h"
+#include "mesh/terrain_maps.h"
 #include "support/bench_report.h"
 #include "support/bench_window.h"
 
@@ -402,8 +402,7 @@ BENCHMARK(BM_FlexRebuild1080)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (!glozmu::bench::OpenBenchWindow("glozmu_bench_scene_effects", glozmu::kWidth, glozmu::kHeight))
     return 1;
-  setenv("GLOZMU_MESSAGES", "stderr:no", 1);
-  glozmu::CheckGlCapabilities();
+  glozmu::ProbeGlCaps(glozmu::gDisplay.caps, "");
   using glozmu::bench::BenchTimes;
   return glozmu::bench::RunBenchmarks(argc, argv, [](const BenchTimes& t) {
     const double update = t.Cpu("BM_ParticleUpdate"), draw = t.Cpu("BM_ParticleDraw"),

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "scene/flex_strips.h"
-#include "scene/load_3ds.h"
-#include "scene/object_preparation.h"
+#include "mesh/flex_strips.h"
+#include "mesh/load_3ds.h"
+#include "mesh/object_preparation.h"
 #include "support/bench_report.h"
 #include "write_3ds.h"
 

@@ -24,13 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_capabilities.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
+#include "gl/gl_probe.h"
+#include "gl/window_size.h"
 #include "image/texture.h"
 #include "render/engine_globals.h"
 #include "render/object_drawing.h"
 #include "render/scene_renderer.h"
-#include "scene/load_3ds.h"
+#include "mesh/load_3ds.h"
 #include "support/bench_report.h"
 #include "support/music_fixture.h"
 #include "write_3ds.h"
@@ -88,9 +89,9 @@ Bench& Setup() {
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_STENCIL);
     glutInitWindowSize(kWidth, kHeight);
     glutCreateWindow("glozmu scene render");
-    setenv("GLOZMU_MESSAGES", "stderr:no", 1);
+    SetWindowSize(kWidth, kHeight);
     ResetEngineGlobals();
-    CheckGlCapabilities();
+    ProbeGlCaps(gDisplay.caps, "");
     glViewport(0, 0, kWidth, kHeight);
     glMatrixMode(GL_PROJECTION);
     gluPerspective(45, 1.3333, 1, 50);

@@ -11,17 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/gl_capabilities.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
+#include "gl/gl_probe.h"
 #include "render/bump_mapping.h"
 #include "render/fur_shells.h"
 #include "render/grid_plane.h"
 #include "render/icosphere.h"
-#include "render/key_list.h"
+#include "math/key_list.h"
 #include "render/mesh_drawing.h"
 #include "render/object_drawing.h"
 #include "render/refraction.h"
-#include "scene/object_preparation.h"
+#include "mesh/object_preparation.h"
 #include "support/bench_report.h"
 #include "support/bench_window.h"
 
@@ -51,7 +51,7 @@ void View() {
 
 // Capabilities as the check finds them, DOT3 hidden for the emboss path.
 void UseCaps(bool dot3) {
-  CheckGlCapabilities();
+  ProbeGlCaps(gDisplay.caps, "");
   gDisplay.caps.dot3Supported = dot3 && gDisplay.caps.dot3Supported;
 }
 

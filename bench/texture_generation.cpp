@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "image/hwl_encoder.h"
-#include "image/hwl_image.h"
-#include "image/test_pictures.h"
-#include "image/texture_layers.h"
-#include "image/texture_program.h"
+#include "hwl/hwl_encoder.h"
+#include "hwl/hwl_image.h"
+#include "hwl/test_pictures.h"
+#include "texgen/texture_layers.h"
+#include "texgen/texture_program.h"
 #include "support/bench_report.h"
 
 namespace {

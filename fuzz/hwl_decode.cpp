@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "image/hwl_image.h"
+#include "hwl/hwl_image.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "scene/flex_strips.h"
-#include "scene/load_3ds.h"
-#include "scene/object_preparation.h"
+#include "mesh/flex_strips.h"
+#include "mesh/load_3ds.h"
+#include "mesh/object_preparation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glozmu;

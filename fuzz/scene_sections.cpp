@@ -13,7 +13,7 @@
 
 #include "core/numbers.h"
 #include "scene/scene_sections.h"
-#include "scene/scene_table.h"
+#include "mesh/scene_table.h"
 #include "storage/data_directory.h"
 #include "storage/memory_file.h"
 #include "write_3ds.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "timeline/parameter_curves.h"
-#include "timeline/sequencer_project.h"
-#include "timeline/smoothed_spectrum.h"
+#include "project/parameter_curves.h"
+#include "project/sequencer_project.h"
+#include "project/spectrum_levels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glozmu;
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (project.markerCount > 0 && size_t(project.markerCount) != project.markers.size()) std::abort();
   if (project.trackCount > 0 && size_t(project.trackCount) != project.tracks.size()) std::abort();
   if (project.name.size() > 255) std::abort();
-  for (int i = 0; i < kSpectrumBands; ++i) SpectrumLevels[size_t(i)] = float(i % 7) * 0.125f;
+  for (int i = 0; i < kSpectrumBands; ++i) gSpectrum.levels[size_t(i)] = float(i % 7) * 0.125f;
   for (const Track& track : project.tracks) {
     if (size_t(track.clipCount) != track.clips.size() || track.layer > 255) std::abort();
     for (const Clip& clip : track.clips) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "image/texture_layers.h"
-#include "image/texture_program.h"
+#include "texgen/texture_layers.h"
+#include "texgen/texture_program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glozmu;

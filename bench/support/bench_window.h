@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gl/window_size.h"
+
 namespace glozmu::bench {
 
 inline bool OpenBenchWindow(const char* name, int width, int height) {
@@ -22,6 +24,7 @@ inline bool OpenBenchWindow(const char* name, int width, int height) {
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_STENCIL);
   glutInitWindowSize(width, height);
   glutCreateWindow(name);
+  SetWindowSize(width, height);
   return true;
 }
 

@@ -12,7 +12,8 @@
 #include "core/rounding.h"
 #include "desktop/display_modes.h"
 #include "desktop/screen_saver.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
+#include "gl/window_size.h"
 #include "ui/launcher_window.h"
 #include "ui/message_box.h"
 
@@ -74,7 +75,8 @@ void OpenDisplay(int width, int height, int bits, bool fullscreen, unsigned disp
     glutCreateWindow("glOZMU");
     gDisplay.windowed = true;
   }
-  CheckGlCapabilities();
+  SetWindowSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+  CheckGlCapabilities(gProgram.options.hiddenExtensions);
   SuspendScreenSaver();
   RegisterExitAction(RestoreScreenSaver);
 }

@@ -18,6 +18,7 @@
 #include "core/exit_actions.h"
 #include "core/numbers.h"
 #include "core/rounding.h"
+#include "gl/window_size.h"
 #include "render/engine_globals.h"
 #include "sound/sound.h"
 #include "timeline/executor.h"
@@ -113,6 +114,7 @@ void ClearLetterboxBars(int width, int height) {
 
 void Reshape(int width, int height) {
   gFrameLoop.reshapePending = true;
+  SetWindowSize(width, height);
   GLint matrixMode = GL_MODELVIEW;
   glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
   if (height == 0) height = 1;

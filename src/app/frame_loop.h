@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/frame_stats.h"
-#include "timeline/sequencer_project.h"
+#include "project/sequencer_project.h"
 
 namespace glozmu {
 

@@ -1,6 +1,6 @@
-// What the OpenGL implementation offers, recorded in gDisplay.caps right after the display opens.
-// GLOZMU_HIDE_EXTENSIONS=NAME,NAME,... treats the named extensions as missing, so every fallback
-// path can be tried on one machine.
+// What the OpenGL implementation offers, recorded in gDisplay.caps right after the display opens,
+// with the launcher's filter and compression choices. The hidden names (GLOZMU_HIDE_EXTENSIONS,
+// read at start-up) are treated as missing, so every fallback path can be tried on one machine.
 #pragma once
 
 #include <GL/gl.h>
@@ -10,10 +10,7 @@
 namespace glozmu {
 
 // Fills gDisplay.caps; warns (without stopping) about a software renderer and missing compression.
-void CheckGlCapabilities();
-
-// Listed by the driver and not hidden by GLOZMU_HIDE_EXTENSIONS.
-bool ExtensionAvailable(const char* name);
+void CheckGlCapabilities(std::string_view hiddenExtensions);
 
 // The vendor of the unaccelerated software renderer.
 bool IsUnacceleratedVendor(std::string_view vendor);

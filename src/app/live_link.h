@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/dynamic_library.h"
-#include "timeline/sequencer_project.h"
+#include "project/sequencer_project.h"
 
 namespace glozmu {
 

@@ -10,10 +10,10 @@
 #include "app/program.h"
 #include "app/show_music.h"
 #include "core/rounding.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "render/draw_counters.h"
 #include "render/unit_square.h"
-#include "scene/scene_table.h"
+#include "mesh/scene_table.h"
 
 namespace glozmu {
 namespace {

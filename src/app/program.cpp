@@ -16,7 +16,7 @@
 #include "app/show_music.h"
 #include "core/exit_actions.h"
 #include "desktop/desktop_guardian.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "layers2d/move_list.h"
 #include "layers2d/sprite.h"
 #include "render/engine_globals.h"

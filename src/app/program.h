@@ -20,6 +20,7 @@ struct RunOptions {
   int32_t firstFrame = 0;
   int32_t lastFrame = 0;
   bool stats = false;
+  std::string hiddenExtensions;  // GLOZMU_HIDE_EXTENSIONS: OpenGL extensions treated as missing
 };
 
 // The program's command line, for glutInit.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/loading.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "image/texture.h"
 #include "storage/archive.h"
 #include "storage/data_directory.h"

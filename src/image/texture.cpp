@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/rounding.h"
-#include "desktop/window_size.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
+#include "gl/window_size.h"
 
 namespace glozmu {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "image/hwl_image.h"
+#include "hwl/hwl_image.h"
 
 namespace glozmu {
 

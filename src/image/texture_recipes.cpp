@@ -6,10 +6,10 @@
 
 #include "core/random.h"
 #include "core/rounding.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "image/texture.h"
-#include "image/texture_layers.h"
-#include "image/texture_operations.h"
+#include "texgen/texture_layers.h"
+#include "texgen/texture_operations.h"
 
 namespace glozmu {
 namespace {

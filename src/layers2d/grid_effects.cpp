@@ -1,6 +1,6 @@
 #include "layers2d/grid_effects.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 
 #include "core/random.h"
 #include "core/rounding.h"
+#include "gl/window_size.h"
 #include "image/texture.h"
 
 namespace glozmu {
@@ -98,8 +99,8 @@ void ExtendedSpriteEffect(Sprite& sprite, uint32_t frame, int32_t style, float x
     context.alpha = colour[3];
   }
   if (style == 1 || style == 2) {
-    context.windowWidth = glutGet(GLUT_WINDOW_WIDTH);
-    context.windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    context.windowWidth = CurrentWindowWidth();
+    context.windowHeight = CurrentWindowHeight();
     AutomaticCanvasSize(context.canvasWidth, context.canvasHeight);
   }
   ExtendedSpriteEffectIn(context, sprite, frame, style, x, y, redAmount, greenAmount, blueAmount, alphaAmount,

@@ -7,7 +7,7 @@
 #include "core/numbers.h"
 #include "core/rounding.h"
 #include "core/short_string.h"
-#include "image/hwl_image.h"
+#include "hwl/hwl_image.h"
 #include "image/texture.h"
 #include "layers2d/material_texture.h"
 #include "layers2d/move_table.h"

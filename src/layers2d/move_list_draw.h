@@ -6,7 +6,7 @@
 #include <span>
 
 #include "layers2d/move_list.h"
-#include "render/key_list.h"
+#include "math/key_list.h"
 
 namespace glozmu {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "render/key_list.h"
-#include "render/vector_math.h"
+#include "math/key_list.h"
+#include "math/vector_math.h"
 
 namespace glozmu {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/vector_math.h"
+#include "math/vector_math.h"
 
 namespace glozmu {
 

@@ -2,7 +2,7 @@
 // d x (0, 0, -1) and up = d x right, each normalised.
 #pragma once
 
-#include "scene/scene_records.h"
+#include "mesh/scene_records.h"
 
 namespace glozmu {
 

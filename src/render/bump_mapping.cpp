@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/rounding.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "image/texture.h"
 #include "render/mesh_drawing.h"
 #include "render/refraction.h"

@@ -1,8 +1,8 @@
 #include "render/engine_globals.h"
 
 #include "image/material.h"
-#include "scene/scene_table.h"
-#include "scene/terrain_table.h"
+#include "mesh/scene_table.h"
+#include "mesh/terrain_table.h"
 
 namespace glozmu {
 

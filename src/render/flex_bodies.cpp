@@ -5,7 +5,7 @@
 #include "core/random.h"
 #include "render/flex_contacts.h"
 #include "render/flex_forces.h"
-#include "scene/flex_strips.h"  // ComputeFlexBounds
+#include "mesh/flex_strips.h"  // ComputeFlexBounds
 
 namespace glozmu {
 namespace {

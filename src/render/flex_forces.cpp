@@ -1,6 +1,6 @@
 #include "render/flex_forces.h"
 
-#include "scene/flex_strips.h"
+#include "mesh/flex_strips.h"
 
 namespace glozmu {
 namespace {

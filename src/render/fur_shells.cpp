@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/rounding.h"
-#include "render/key_list.h"
+#include "math/key_list.h"
 #include "render/object_drawing.h"
 #include "render/object_transforms.h"
 

@@ -7,7 +7,7 @@
 
 #include "render/object_drawing.h"
 #include "render/window_projection.h"
-#include "scene/scene_table.h"
+#include "mesh/scene_table.h"
 
 namespace glozmu {
 
@@ -33,7 +33,7 @@ struct Build {
   SceneObject& ground;
   Vec3 camera;
   D distanceFactor = 1.5;
-  WindowProjection view;
+  WindowProjection view{};
   int32_t w = 0, h = 0;
   uint8_t* states = nullptr;
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/scene_records.h"
+#include "mesh/scene_records.h"
 
 namespace glozmu {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "scene/scene_records.h"
+#include "mesh/scene_records.h"
 
 namespace glozmu {
 

@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "render/bump_mapping.h"
 #include "render/draw_counters.h"
 #include "render/mesh_deformers.h"
 #include "render/mesh_drawing.h"
 #include "render/refraction.h"
 #include "render/stencil_shadows.h"
-#include "scene/flex_strips.h"
+#include "mesh/flex_strips.h"
 
 namespace glozmu {
 namespace {
@@ -89,11 +89,6 @@ void SetEnable(GLenum cap, GLboolean on) {
     glEnable(cap);
   else
     glDisable(cap);
-}
-
-void SelectUnit(GLenum unit) {
-  gDisplay.caps.activeTexture(unit);
-  gDisplay.caps.clientActiveTexture(unit);
 }
 
 void DisableTexGen() {

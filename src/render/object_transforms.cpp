@@ -6,18 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/key_list.h"
+#include "math/key_list.h"
 
 namespace glozmu {
 namespace {
 
 using D = double;
-constexpr D kPi = 3.14159265358979323846;
-
-// Keys in use: never more than the list holds.
-int32_t KeyCount(const RotationKeyList& track) {
-  return std::clamp<int32_t>(track.count, 0, int32_t(track.items.size()));
-}
 
 // Tracks without keys leave their value alone: an object without keyframes stays where its mesh is.
 Vec3 TrackValue(const KeyList& track, int32_t frame, const Vec3& fallback) {
@@ -63,58 +57,6 @@ void ApplyChain(const Scene& scene, int32_t index, int32_t frame, bool applyMesh
 }
 
 }  // namespace
-
-void QuatSlerp(Quat& out, const Quat& a, const Quat& b, int32_t spin, float t) {
-  const float c = QuatDot(a, b);
-  float s1, s2;
-  if (1 - std::fabs(D(c)) < 0.000001) {
-    s1 = float(1 - D(t));
-    s2 = t;
-  } else {
-    const float theta = ArcCos(c);
-    const float phi = float(theta + spin * kPi);
-    s1 = float(std::sin(theta - D(t) * phi) / std::sin(D(theta)));
-    s2 = float(std::sin(D(t) * phi) / std::sin(D(theta)));
-  }
-  out = Quat{float(D(s1) * a.w + D(s2) * b.w), float(D(s1) * a.x + D(s2) * b.x),
-             float(D(s1) * a.y + D(s2) * b.y), float(D(s1) * a.z + D(s2) * b.z)};
-}
-
-void EvaluateRotationTrack(Quat& out, const RotationKeyList& track, int32_t frame) {
-  const int32_t n = KeyCount(track);
-  if (n == 0) return;
-  const RotationKey* k = track.items.data();
-  if (n == 1 || frame <= k[0].frame) {
-    out = k[0].rotation;
-    return;
-  }
-  if (n == 2) {
-    if (frame > k[1].frame) {
-      out = k[1].rotation;
-      return;
-    }
-    const float t = float(D(int64_t(frame) - k[0].frame) / D(int64_t(k[1].frame) - k[0].frame));
-    QuatSlerp(out, k[0].rotation, k[1].rotation, 0, t);
-    return;
-  }
-  int32_t i = 0;
-  while (i <= n - 2 && !(k[i].frame <= frame && frame < k[i + 1].frame)) ++i;
-  if (i > n - 2) {
-    out = k[n - 1].rotation;
-    return;
-  }
-  const float t = float(D(int64_t(frame) - k[i].frame) / D(int64_t(k[i + 1].frame) - k[i].frame));
-  const D turns = (D(k[i + 1].rotation.w) - k[i].rotation.w) / (2 * kPi);
-  const int32_t spin = turns > 0 ? FloorToInt(turns) : CeilToInt(turns);
-  // de Casteljau on the sphere: three slerps, two, one.
-  Quat a, b, c, d, e;
-  QuatSlerp(a, k[i].rotation, k[i].controlOut, spin, t);
-  QuatSlerp(b, k[i].controlOut, k[i + 1].controlIn, spin, t);
-  QuatSlerp(c, k[i + 1].controlIn, k[i + 1].rotation, spin, t);
-  QuatSlerp(d, a, b, spin, t);
-  QuatSlerp(e, b, c, spin, t);
-  QuatSlerp(out, d, e, spin, t);
-}
 
 void ApplyObjectTransform(const SceneObject& object, int32_t frame, bool applyMeshMatrix, bool inverse) {
   const Vec3 p = TrackValue(object.positionTrack, frame, Vec3{0, 0, 0});

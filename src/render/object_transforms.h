@@ -1,21 +1,13 @@
 // Playing back the keyframer: an object's animated transform and its parent chain multiplied onto
-// the OpenGL matrix (or the inverse chain, which brings scene positions into object space), rotation
-// tracks as cubic Bezier curves on quaternions, and the view from the scene's active camera.
+// the OpenGL matrix (or the inverse chain, which brings scene positions into object space), and the
+// view from the scene's active camera.
 #pragma once
 
 #include <cstdint>
 
-#include "scene/scene_records.h"
+#include "mesh/scene_records.h"
 
 namespace glozmu {
-
-// From a (t = 0) to b (t = 1) with `spin` extra half turns. No sign flip for opposite
-// hemispheres; nearly equal rotations are mixed linearly.
-void QuatSlerp(Quat& out, const Quat& a, const Quat& b, int32_t spin, float t);
-
-// Orientation of the track at the frame: the first key before it, the last after it, a slerp
-// between two keys, a Bezier curve by repeated slerp between more. No keys leave `out` unchanged.
-void EvaluateRotationTrack(Quat& out, const RotationKeyList& track, int32_t frame);
 
 // One link of the chain: position, fur sway, rotation, scale (plus fur state), then optionally the
 // mesh matrix and pivot. The inverse runs the exact reverse, without the fur terms.

@@ -10,7 +10,7 @@
 #include "render/draw_counters.h"
 #include "render/texture_binding.h"
 #include "render/window_projection.h"
-#include "scene/particle_setup.h"
+#include "mesh/particle_setup.h"
 
 namespace glozmu {
 namespace {

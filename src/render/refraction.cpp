@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/rounding.h"
-#include "desktop/window_size.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
+#include "gl/window_size.h"
 #include "image/texture.h"
 #include "render/mesh_drawing.h"
 #include "render/texture_updates.h"

@@ -4,7 +4,7 @@
 // there is no refraction (the emboss pass only blends the relief over what is behind).
 #pragma once
 
-#include "scene/scene_records.h"
+#include "mesh/scene_records.h"
 
 namespace glozmu {
 

@@ -15,7 +15,7 @@
 #include "render/particle_systems.h"
 #include "render/scene_lights.h"
 #include "render/stencil_shadows.h"
-#include "scene/terrain_table.h"
+#include "mesh/terrain_table.h"
 
 namespace glozmu {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "render/object_transforms.h"
 #include "render/scene_renderer.h"
 #include "render/unit_square.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 
 namespace glozmu {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "render/vector_math.h"
+#include "math/vector_math.h"
 
 namespace glozmu {
 

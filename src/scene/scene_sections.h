@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/scene_records.h"
+#include "mesh/scene_records.h"
 #include "storage/memory_file.h"
 
 namespace glozmu {

@@ -9,14 +9,14 @@
 #include "core/short_string.h"
 #include "image/material.h"
 #include "image/texture.h"
-#include "image/texture_layers.h"
-#include "image/texture_program.h"
+#include "texgen/texture_layers.h"
+#include "texgen/texture_program.h"
 #include "image/texture_recipes.h"
-#include "scene/load_3ds.h"
+#include "mesh/load_3ds.h"
 #include "scene/scene_sections.h"
-#include "scene/scene_table.h"
-#include "scene/terrain_maps.h"
-#include "scene/terrain_table.h"
+#include "mesh/scene_table.h"
+#include "mesh/terrain_maps.h"
+#include "mesh/terrain_table.h"
 
 namespace glozmu {
 namespace {

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "core/spectrum_bands.h"
+
 namespace glozmu {
 
 // The first four in the order of the launcher's sound choices.
@@ -24,7 +26,6 @@ enum class SoundOutput {
 
 inline constexpr int kSoundMixRate = 44100;
 inline constexpr int kSoundChannels = 4;
-inline constexpr int kSpectrumBands = 512;
 inline constexpr int kStereoPan = -1;  // both sides at full level
 // The output's thread that mixes, decodes and computes the spectrum carries this name (at most 15
 // characters, the kernel's limit), so that it can be told apart in top, gdb and /proc.

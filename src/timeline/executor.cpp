@@ -6,7 +6,7 @@
 
 #include "core/rounding.h"
 #include "timeline/gl_clips.h"
-#include "timeline/parameter_curves.h"
+#include "project/parameter_curves.h"
 #include "timeline/scene_clips.h"
 #include "timeline/sprite_clips.h"
 

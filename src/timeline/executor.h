@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "timeline/sequencer_project.h"
+#include "project/sequencer_project.h"
 
 namespace glozmu {
 

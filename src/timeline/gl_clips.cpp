@@ -1,8 +1,8 @@
 #include "timeline/gl_clips.h"
 
 #include "core/random.h"
-#include "desktop/window_size.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
+#include "gl/window_size.h"
 #include "image/material.h"
 #include "render/texture_updates.h"
 #include "render/unit_square.h"

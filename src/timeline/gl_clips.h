@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "timeline/executor.h"
-#include "timeline/sequencer_project.h"
+#include "project/sequencer_project.h"
 
 namespace glozmu {
 

@@ -7,9 +7,9 @@
 #include "core/short_string.h"
 #include "render/mesh_deformers.h"
 #include "render/scene_renderer.h"
-#include "scene/particle_setup.h"
-#include "scene/scene_table.h"
-#include "scene/terrain_table.h"
+#include "mesh/particle_setup.h"
+#include "mesh/scene_table.h"
+#include "mesh/terrain_table.h"
 
 namespace glozmu {
 namespace {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "timeline/executor.h"
-#include "timeline/sequencer_project.h"
+#include "project/sequencer_project.h"
 
 namespace glozmu {
 

@@ -15,7 +15,7 @@
 #include "layers2d/sprite_draw.h"
 #include "layers2d/warp.h"
 #include "render/texture_updates.h"
-#include "timeline/smoothed_spectrum.h"
+#include "project/spectrum_levels.h"
 
 namespace glozmu {
 namespace {
@@ -192,7 +192,7 @@ void PerformMoveListClip(const Track& track, const Clip& clip, ExecutorState& st
                                    {"STYLE", SlotKind::kInteger, &style}};
     FillSlots(clip, track, state, slots);
     ForEachPlane(state.nameText, [&](MoveList& list) {
-      DrawMoveListStyle(list, uint32_t(state.currentLocal), style, amount, speed, SpectrumLevels);
+      DrawMoveListStyle(list, uint32_t(state.currentLocal), style, amount, speed, gSpectrum.levels);
     });
   }
 }

@@ -11,9 +11,9 @@
 #include "app/settings.h"
 #include "app/show_clock.h"
 #include "core/exit_actions.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "support/gl_fixture.h"
-#include "timeline/smoothed_spectrum.h"
+#include "project/spectrum_levels.h"
 
 namespace glozmu {
 namespace {
@@ -83,11 +83,11 @@ TEST_F(SpectrumSmoothingTest, DecaysPerDrawnFrame) {
   raw[511] = 0.25f;
   SmoothSpectrum(raw);
   SmoothSpectrum(raw);
-  EXPECT_EQ(SpectrumLevels[0], float(double(1.0f) * 0.666 + 1.0f));
-  EXPECT_EQ(SpectrumLevels[511], float(double(0.25f) * 0.666 + 0.25f));
-  EXPECT_EQ(SpectrumLevels[1], 0.0f);
+  EXPECT_EQ(gSpectrum.levels[0], float(double(1.0f) * 0.666 + 1.0f));
+  EXPECT_EQ(gSpectrum.levels[511], float(double(0.25f) * 0.666 + 0.25f));
+  EXPECT_EQ(gSpectrum.levels[1], 0.0f);
   SmoothSpectrum(nullptr);  // before the music starts there is nothing to read
-  EXPECT_EQ(SpectrumLevels[511], float(double(0.25f) * 0.666 + 0.25f));
+  EXPECT_EQ(gSpectrum.levels[511], float(double(0.25f) * 0.666 + 0.25f));
 }
 
 void SayClosed() { std::fputs("closed", stderr); }

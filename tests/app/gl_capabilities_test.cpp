@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu {
@@ -17,17 +17,13 @@ class GlCapabilitiesTest : public testing::GlTest {
   void SetUp() override {
     GlTest::SetUp();
     setenv("GLOZMU_MESSAGES", "stderr:no", 1);
-    unsetenv("GLOZMU_HIDE_EXTENSIONS");
     ResetSettings();
     ResetDisplayState();
   }
-  // The switch is the process environment's, not a module's: it must not reach later tests.
-  void TearDown() override { unsetenv("GLOZMU_HIDE_EXTENSIONS"); }
   // Runs the check with the named extensions hidden; returns what it printed.
   std::string Check(const char* hidden) {
-    setenv("GLOZMU_HIDE_EXTENSIONS", hidden, 1);
     ::testing::internal::CaptureStderr();
-    CheckGlCapabilities();
+    CheckGlCapabilities(hidden);
     return ::testing::internal::GetCapturedStderr();
   }
 };

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/numbers.h"
-#include "image/gl_caps.h"
-#include "image/hwl_encoder.h"
-#include "image/texture_program.h"
+#include "gl/display_state.h"
+#include "hwl/hwl_encoder.h"
+#include "texgen/texture_program.h"
 #include "storage/archive.h"
 #include "storage/data_directory.h"
 #include "storage/memory_file.h"

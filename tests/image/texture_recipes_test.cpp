@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/random.h"
-#include "image/gl_caps.h"
-#include "image/texture_layers.h"
+#include "gl/display_state.h"
+#include "texgen/texture_layers.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "image/gl_caps.h"
-#include "image/hwl_encoder.h"
+#include "gl/display_state.h"
+#include "hwl/hwl_encoder.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu {

@@ -7,8 +7,8 @@
 #include "render/flex_contacts.h"
 #include "render/flex_forces.h"
 #include "render/icosphere.h"
-#include "scene/flex_strips.h"
-#include "scene/scene_fixtures.h"
+#include "mesh/flex_strips.h"
+#include "mesh/scene_fixtures.h"
 #include "scene/scene_gl_fixture.h"
 
 namespace glozmu {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scene/scene_fixtures.h"
+#include "mesh/scene_fixtures.h"
 #include "write_3ds.h"
 
 namespace glozmu::testing {

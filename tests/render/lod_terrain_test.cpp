@@ -10,8 +10,8 @@
 #include "render/draw_counters.h"
 #include "render/render_fixture.h"
 #include "render/scene_renderer.h"
-#include "scene/scene_table.h"
-#include "scene/terrain_table.h"
+#include "mesh/scene_table.h"
+#include "mesh/terrain_table.h"
 
 namespace glozmu {
 namespace {

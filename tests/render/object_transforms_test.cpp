@@ -5,72 +5,15 @@
 
 #include <cmath>
 
-#include "render/key_list.h"
+#include "math/key_list.h"
+#include "math/rotation_fixtures.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-Quat AboutZ(double degrees) {
-  Quat q;
-  QuatFromAxisAngle(q, float(degrees * kPi / 180), 0, 0, 1);
-  return q;
-}
-
-// Angle about z of a unit quaternion that turns about z only.
-double DegreesAboutZ(const Quat& q) { return 2 * std::atan2(double(q.z), double(q.w)) * 180 / kPi; }
-
-RotationKeyList Track(std::initializer_list<std::pair<int32_t, double>> keys) {
-  RotationKeyList track;
-  for (const auto& [frame, degrees] : keys) {
-    const Quat q = AboutZ(degrees);
-    track.items.push_back(RotationKey{frame, q, q, q});
-  }
-  track.capacity = track.count = int32_t(track.items.size());
-  return track;
-}
-
-TEST(RotationTrack, TwoKeysSlerpAndHoldOutside) {
-  const RotationKeyList track = Track({{0, 0}, {10, 90}});
-  const struct {
-    int32_t frame;
-    double degrees;
-  } cases[] = {{5, 45}, {0, 0}, {10, 90}, {11, 90}, {-3, 0}, {2, 18}};
-  for (const auto& c : cases) {
-    Quat q;
-    EvaluateRotationTrack(q, track, c.frame);
-    EXPECT_NEAR(DegreesAboutZ(q), c.degrees, 1e-4) << c.frame;
-  }
-}
-
-TEST(RotationTrack, BezierPassesThroughItsKeysAndHoldsAfterTheLast) {
-  // Control points equal to their keys make the curve a plain slerp between neighbours.
-  const RotationKeyList track = Track({{0, 0}, {10, 60}, {30, 120}});
-  const struct {
-    int32_t frame;
-    double degrees;
-  } cases[] = {{0, 0}, {10, 60}, {20, 90}, {30, 120}, {45, 120}, {-5, 0}};
-  for (const auto& c : cases) {
-    Quat q;
-    EvaluateRotationTrack(q, track, c.frame);
-    EXPECT_NEAR(DegreesAboutZ(q), c.degrees, 1e-3) << c.frame;
-  }
-  Quat untouched{0.5f, 0.5f, 0.5f, 0.5f};
-  EvaluateRotationTrack(untouched, RotationKeyList{}, 7);
-  EXPECT_EQ(untouched.w, 0.5f);
-}
-
-TEST(QuatSlerp, EqualEndsGiveTheStartForEveryT) {
-  const Quat a = AboutZ(33);
-  for (float t : {0.0f, 0.25f, 0.5f, 1.0f, 2.0f}) {
-    Quat out;
-    QuatSlerp(out, a, a, 0, t);
-    EXPECT_FLOAT_EQ(out.w, a.w) << t;
-    EXPECT_FLOAT_EQ(out.z, a.z) << t;
-  }
-}
+using testing::AboutZ;
+using testing::Track;
 
 class TransformTest : public testing::GlTest {};
 

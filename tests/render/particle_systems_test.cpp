@@ -8,7 +8,7 @@
 #include "core/random.h"
 #include "render/draw_counters.h"
 #include "render/scene_view.h"
-#include "scene/particle_setup.h"
+#include "mesh/particle_setup.h"
 
 namespace glozmu {
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_capabilities.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
+#include "gl/gl_probe.h"
 #include "render/draw_counters.h"
 #include "render/engine_globals.h"
-#include "render/key_list.h"
-#include "scene/scene_fixtures.h"
+#include "math/key_list.h"
+#include "mesh/scene_fixtures.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu::testing {
@@ -27,7 +27,6 @@ class RenderTest : public GlTest {
   void SetUp() override {
     GlTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    setenv("GLOZMU_MESSAGES", "stderr:no", 1);
     ResetDisplayState();
     ResetDrawCounters();
     ResetEngineGlobals();
@@ -49,15 +48,12 @@ class RenderTest : public GlTest {
     glColor4f(1, 1, 1, 1);
     glBlendFunc(GL_ONE, GL_ZERO);
   }
-  // The switch is the process environment's: it must not reach later tests.
-  void TearDown() override { unsetenv("GLOZMU_HIDE_EXTENSIONS"); }
-
-  // Capabilities as the check finds them with these extensions hidden (comma-separated).
+  // Capabilities as the driver offers them with these extensions hidden (comma-separated), with
+  // the launcher's defaults (no compression, bilinear filters).
   static void UseExtensions(const char* hidden) {
-    setenv("GLOZMU_HIDE_EXTENSIONS", hidden, 1);
-    ::testing::internal::CaptureStderr();
-    CheckGlCapabilities();
-    ::testing::internal::GetCapturedStderr();
+    GlCaps caps;
+    ProbeGlCaps(caps, hidden);
+    gDisplay.caps = caps;
   }
 
   // A one-texel texture of that colour.

@@ -8,7 +8,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
-#include "scene/scene_records.h"
+#include "mesh/scene_records.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu::testing {

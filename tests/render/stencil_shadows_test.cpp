@@ -10,7 +10,7 @@
 #include "render/render_fixture.h"
 #include "render/scene_renderer.h"
 #include "render/scene_view.h"
-#include "scene/object_preparation.h"
+#include "mesh/object_preparation.h"
 
 namespace glozmu {
 namespace {

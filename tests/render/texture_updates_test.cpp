@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "desktop/window_size.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
+#include "gl/window_size.h"
 #include "image/material.h"
-#include "scene/scene_table.h"
-#include "scene_fixtures.h"
+#include "mesh/scene_table.h"
+#include "mesh/scene_fixtures.h"
 #include "scene_gl_fixture.h"
 
 namespace glozmu {

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "core/random.h"
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "image/material.h"
-#include "image/texture_layers.h"
+#include "texgen/texture_layers.h"
 #include "scene/scene_sections.h"
-#include "scene/scene_table.h"
-#include "scene/terrain_table.h"
+#include "mesh/scene_table.h"
+#include "mesh/terrain_table.h"
 #include "storage/archive.h"
 #include "storage/data_directory.h"
 #include "storage/memory_file.h"

@@ -5,9 +5,9 @@
 #include "core/numbers.h"
 #include "core/random.h"
 #include "image/material.h"
-#include "scene/scene_table.h"
-#include "scene/terrain_table.h"
-#include "scene_fixtures.h"
+#include "mesh/scene_table.h"
+#include "mesh/terrain_table.h"
+#include "mesh/scene_fixtures.h"
 #include "support/data_dir.h"
 
 namespace glozmu {

@@ -8,14 +8,14 @@
 
 #include "core/random.h"
 #include "image/material.h"
-#include "image/texture_layers.h"
-#include "image/texture_program.h"
+#include "texgen/texture_layers.h"
+#include "texgen/texture_program.h"
 #include "image/texture_recipes.h"
 #include "scene/scene_sections.h"
-#include "scene/scene_table.h"
-#include "scene/terrain_maps.h"
-#include "scene/terrain_table.h"
-#include "scene_fixtures.h"
+#include "mesh/scene_table.h"
+#include "mesh/terrain_maps.h"
+#include "mesh/terrain_table.h"
+#include "mesh/scene_fixtures.h"
 #include "scene_gl_fixture.h"
 
 namespace glozmu {

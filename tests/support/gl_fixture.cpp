@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "gl/window_size.h"
+
 namespace glozmu::testing {
 namespace {
 
@@ -45,6 +47,7 @@ bool EnsureGlContext() {
 
 void GlTest::SetUp() {
   GLOZMU_REQUIRE(EnsureGlContext(), "an X display to draw on (scripts/test starts Xvfb)");
+  SetWindowSize(kGlWidth, kGlHeight);
   glViewport(0, 0, kGlWidth, kGlHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "timeline/sequencer_project.h"
+#include "project/sequencer_project.h"
 
 namespace glozmu::testing {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image/gl_caps.h"
+#include "gl/display_state.h"
 #include "image/material.h"
 #include "support/gl_fixture.h"
 #include "support/project_builders.h"

@@ -12,7 +12,7 @@
 #include "storage/archive.h"
 #include "storage/archive_writer.h"
 #include "storage/data_directory.h"
-#include "tool_command_line.h"
+#include "cli/tool_command_line.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/file_bytes.h"
-#include "image/hwl_encoder.h"
-#include "image/hwl_image.h"
+#include "hwl/hwl_encoder.h"
+#include "hwl/hwl_image.h"
 #include "png_io.h"
-#include "tool_command_line.h"
+#include "cli/tool_command_line.h"
 
 namespace {
 

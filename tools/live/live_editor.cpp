@@ -18,7 +18,7 @@
 #include "core/file_bytes.h"
 #include "core/rounding.h"
 #include "project_json.h"
-#include "timeline/sequencer_project.h"
+#include "project/sequencer_project.h"
 
 namespace glozmu::live {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "live/live_messages.h"
 #include "live_editor.h"
-#include "tool_command_line.h"
+#include "cli/tool_command_line.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "convert.h"
 #include "core/file_bytes.h"
 #include "core/short_string.h"
-#include "scene/load_3ds.h"
+#include "mesh/load_3ds.h"
 #include "scene_json.h"
-#include "tool_command_line.h"
+#include "cli/tool_command_line.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scene/scene_records.h"
+#include "mesh/scene_records.h"
 
 namespace glozmu::mesh {
 

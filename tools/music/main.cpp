@@ -7,7 +7,7 @@
 #include "music/score.h"
 #include "music/score_module.h"
 #include "music/synth.h"
-#include "tool_command_line.h"
+#include "cli/tool_command_line.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "core/file_bytes.h"
 #include "project_json.h"
-#include "timeline/sequencer_project.h"
-#include "tool_command_line.h"
+#include "project/sequencer_project.h"
+#include "cli/tool_command_line.h"
 
 namespace {
 

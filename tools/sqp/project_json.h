@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "timeline/sequencer_project.h"
+#include "project/sequencer_project.h"
 
 namespace glozmu::sqp {
 

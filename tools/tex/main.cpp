@@ -8,10 +8,10 @@
 
 #include "core/file_bytes.h"
 #include "hwl/png_io.h"
-#include "image/texture_layers.h"
-#include "image/texture_program.h"
+#include "texgen/texture_layers.h"
+#include "texgen/texture_program.h"
 #include "program_text.h"
-#include "tool_command_line.h"
+#include "cli/tool_command_line.h"
 
 namespace {
 

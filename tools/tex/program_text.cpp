@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "image/texture_program.h"
+#include "texgen/texture_program.h"
 
 namespace glozmu {
 

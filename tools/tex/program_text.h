@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "image/texture_layers.h"
+#include "texgen/texture_layers.h"
 
 namespace glozmu {
 

@@ -1,0 +1,17 @@
+# cmake -DFILES="a;b" -P check_tool_links.cmake: fails when one of the programs needs a shared
+# library of OpenGL, GLU, GLUT, X11, SDL or FLTK (as readelf -d lists them).
+set(forbidden "libGL\\.|libGLX|libGLU|libglut|libX11|libXrandr|libXxf86vm|libSDL2|libfltk|libOpenGL")
+string(REPLACE "," ";" files "${FILES}")
+set(failed "")
+foreach(file ${files})
+  execute_process(COMMAND readelf -d ${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(SEND_ERROR "readelf could not read ${file}")
+  endif()
+  string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
+  foreach(entry ${needed})
+    if(entry MATCHES "${forbidden}")
+      message(SEND_ERROR "${file} needs ${entry}")
+    endif()
+  endforeach()
+endforeach()

@@ -1,0 +1,9 @@
+#include "gl/display_state.h"
+
+namespace glozmu {
+
+DisplayState gDisplay;
+
+void ResetDisplayState() { gDisplay = DisplayState{}; }
+
+}  // namespace glozmu

@@ -1,9 +1,0 @@
-#include "image/gl_caps.h"
-
-namespace glozmu {
-
-DisplayState gDisplay;
-
-void ResetDisplayState() { gDisplay = DisplayState{}; }
-
-}  // namespace glozmu

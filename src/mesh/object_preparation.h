@@ -1,0 +1,22 @@
+// Preparing objects for the special passes: edge lists for stencil shadows and flex strips,
+// tangent frames for bump mapping.
+#pragma once
+
+#include "mesh/scene_records.h"
+
+namespace glozmu {
+
+// Edges between faces that share two corner positions (positions, not indices, so seams split for
+// texturing still join), then the open edges of corners used fewer than twice. Face numbers are
+// 16-bit: a mesh of more than 65,533 faces gets no edges (with a warning). Nothing for a dummy.
+// Only faces that share a position are compared (found by hashing), which gives the same edges in
+// the same order as comparing every pair of faces.
+void BuildEdgeList(SceneObject& object);
+// Every pair of faces compared: the reference for the hashed search (tests and benchmark).
+void BuildEdgeListByPairs(SceneObject& object);
+
+// tangent = normalise(normal x d), binormal = normalise(normal x tangent), d = normalised (1, 1, 1).
+// The caller skips it when the driver does dot3 bump mapping itself.
+void ComputeTangents(SceneObject& object);
+
+}  // namespace glozmu

@@ -1,0 +1,9 @@
+#include "project/spectrum_levels.h"
+
+namespace glozmu {
+
+SpectrumLevels gSpectrum;
+
+void ResetSpectrumLevels() { gSpectrum = SpectrumLevels{}; }
+
+}  // namespace glozmu

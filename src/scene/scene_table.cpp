@@ -1,9 +1,0 @@
-#include "scene/scene_table.h"
-
-namespace glozmu {
-
-SceneTableState gSceneTable;
-
-void ResetSceneTable() { gSceneTable = SceneTableState{}; }
-
-}  // namespace glozmu

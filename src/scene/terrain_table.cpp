@@ -1,9 +1,0 @@
-#include "scene/terrain_table.h"
-
-namespace glozmu {
-
-TerrainTableState gTerrainTable;
-
-void ResetTerrainTable() { gTerrainTable = TerrainTableState{}; }
-
-}  // namespace glozmu

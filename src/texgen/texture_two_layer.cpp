@@ -1,0 +1,92 @@
+// Two-layer operations: per pixel and channel, A from layer a and B from layer b, each scaled by
+// its factor, into the destination.
+#include <algorithm>
+#include <cstring>
+
+#include "core/rounding.h"
+#include "texgen/texture_layers.h"
+#include "texgen/texture_operations.h"
+
+namespace glozmu {
+namespace {
+
+template <typename Combine>
+void EachByte(int32_t a, int32_t b, int32_t destination, Combine combine) {
+  const uint8_t* pa = LayerPixels(a);
+  const uint8_t* pb = LayerPixels(b);
+  uint8_t* out = LayerPixels(destination);
+  const size_t bytes = LayerBytes();
+  for (size_t i = 0; i < bytes; ++i) out[i] = combine(pa[i], pb[i]);
+}
+
+}  // namespace
+
+void Mix(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
+  EachByte(a, b, destination,
+           [=](int A, int B) { return ClampedByte(float(A * double(fa) + B * double(fb))); });
+}
+
+void Multiply(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
+  const double factor = double(fa) * fb / 255;
+  EachByte(a, b, destination, [=](int A, int B) { return ClampedByte(float(double(A * B) * factor)); });
+}
+
+void MinSelect(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
+  EachByte(a, b, destination, [=](int A, int B) { return uint8_t(B * double(fb) > A * double(fa) ? A : B); });
+}
+
+void MaxSelect(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
+  EachByte(a, b, destination,
+           [=](int A, int B) { return uint8_t(B * double(fb) >= A * double(fa) ? B : A); });
+}
+
+void Xor(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
+  EachByte(a, b, destination,
+           [=](int A, int B) { return uint8_t(TruncInt(A * double(fa)) ^ TruncInt(B * double(fb))); });
+}
+
+void Or(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
+  EachByte(a, b, destination,
+           [=](int A, int B) { return uint8_t(TruncInt(A * double(fa)) | TruncInt(B * double(fb))); });
+}
+
+void And(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
+  EachByte(a, b, destination,
+           [=](int A, int B) { return uint8_t(TruncInt(A * double(fa)) & TruncInt(B * double(fb))); });
+}
+
+void Dissolve(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
+  const TextureLayers& l = gTextureGenerator.layers;
+  std::memset(LayerPixels(kScratchLayer), 127, LayerBytes());
+  SeedLayerRandom(45390954);
+  // Each round copies two pixels; beyond 16 rounds a pixel every pixel has been overwritten many
+  // times, and the cap keeps absurd factors from running for hours.
+  const int64_t pixels = int64_t(l.width) * l.height;
+  const auto rounds = [&](float f) {
+    return std::clamp<int64_t>(RoundHalfEven(double(pixels) * f * 1.5), 0, 16 * pixels);
+  };
+  const int64_t roundsA = rounds(fa), roundsB = rounds(fb);
+  // Two pixels of `from` into layer 5 at the same places; each place from two draws, the first
+  // shifted right by one for the first place and the second by two for the second. A's draws
+  // give x then y, B's y then x.
+  const auto copyTwo = [&](int32_t from, bool xFirst) {
+    for (uint32_t shift : {1u, 0u}) {
+      const uint32_t first = LayerRandom() >> shift, second = LayerRandom() >> (2 - 2 * shift);
+      const uint32_t x = (xFirst ? first : second) & l.maskX, y = (xFirst ? second : first) & l.maskY;
+      std::memcpy(LayerPixel(kScratchLayer, x, y), LayerPixel(from, x, y), 3);
+    }
+  };
+  for (int64_t doneA = 0, doneB = 0; doneA < roundsA || doneB < roundsB;) {
+    if (doneA < roundsA) {
+      copyTwo(a, true);
+      ++doneA;
+    }
+    if (doneB < roundsB) {
+      copyTwo(b, false);
+      ++doneB;
+    }
+  }
+  CopyLayer(kScratchLayer, destination);
+}
+
+}  // namespace glozmu
