@@ -150,7 +150,7 @@ function(glozmu_check_graph)
     foreach(link ${links})
       if(link AND NOT link IN_LIST allowed AND NOT link MATCHES "^\\$<")
         message(FATAL_ERROR "glozmu_${folder} links ${link}, which the table of libraries "
-                            "(cmake/GlozmuTargets.cmake) does not allow it")
+                            "(cmake/GlozmuTargets.cmake) does not allow")
       endif()
     endforeach()
   endforeach()
