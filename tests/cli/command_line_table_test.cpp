@@ -1,4 +1,4 @@
-// The one command line, run on the real programs: help and version,
+// The one command line, run on the real programs (the player and every tool): help and version,
 // usage errors reported one way with exit status 2, failures with 1, and options written either way
 // with strictly parsed numbers.
 #include <gtest/gtest.h>
@@ -33,10 +33,21 @@ struct Program {
   std::string name;
   std::vector<std::string> commands;  // none: the program takes no command word
   std::vector<Case> own;              // its failures and bad values
+  bool anyArgumentCount = false;      // the player says itself what it does with many arguments
 };
 
 const std::vector<Program>& Programs() {
   static const std::vector<Program> programs = {
+      {"glozmu",
+       {},
+       {{"--data /nonexistent/show", 1, kErr, "glozmu: no production in /nonexistent/show", kStart},
+        {"abc", 2, kErr, UsageError("glozmu", "\"abc\" is an invalid float"), kWhole},
+        {"--gamma 1x", 2, kErr, UsageError("glozmu", "--gamma wants a whole number from 0 to 3, not \"1x\""),
+         kWhole},
+        {"--sound=loud", 2, kErr, "--sound wants default, none, server or alsa, not \"loud\"", kAnywhere},
+        {"--window 640x480 --fullscreen 640x480:32", 2, kErr,
+         UsageError("glozmu", "--window and --fullscreen exclude each other"), kWhole}},
+       true},
       {"glozmu-archive",
        {"pack", "list", "cat", "verify"},
        {{"list /nonexistent/x.dat", 1, kErr, "glozmu-archive: cannot open /nonexistent/x.dat", kStart}}},
@@ -115,7 +126,7 @@ TEST(CommandLine, EveryProgramAndCommandKnowsHelpVersionAndItsMistakes) {
       cases.push_back({word + "--version", 0, kOut, version, kWhole});
       cases.push_back(
           {word + "--frobnicate a b", 2, kErr, UsageError(where, "unknown option --frobnicate"), kWhole});
-      cases.push_back({word + "a b c d", 2, kErr, where + ": wants ", kStart});
+      if (!program.anyArgumentCount) cases.push_back({word + "a b c d", 2, kErr, where + ": wants ", kStart});
     }
     cases.insert(cases.end(), program.own.begin(), program.own.end());
     for (const Case& c : cases) Check(dir, name, c);
@@ -154,6 +165,8 @@ TEST(CommandLine, OptionsTakeTheirValueEitherWayAndNumbersStrictly) {
       {"glozmu-hwl",
        {"encode --levels=+3 --quality=50 /nonexistent.png b.hwl", 1, kErr, "/nonexistent.png", kAnywhere}},
       {"glozmu-live", {"--port=12x x.json", 2, kErr, "not \"12x\"", kAnywhere}},
+      {"glozmu", {"--data=", 2, kErr, "--data wants a directory, not \"\"", kAnywhere}},
+      {"glozmu", {"--frames 1:2", 2, kErr, "--frames only goes with --capture or --video", kAnywhere}},
   };
   for (const auto& [program, c] : cases) Check(dir, program, c);
 }
