@@ -1,9 +1,15 @@
-// The player's command line: long options, and one plain argument, the start time in seconds.
+// The player's command line, spoken through the one command line (cli/command_line.h): long options
+// and plain arguments, of which a single one is the start time in seconds. Here lives what the
+// options mean to the player and the rules between them; parsing, help, version and usage errors
+// are the shared ones.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "cli/command_line.h"
 
 namespace glozmu {
 
@@ -15,8 +21,6 @@ struct DisplayRequest {
 };
 
 struct CommandLine {
-  bool help = false;
-  bool version = false;
   bool noLauncher = false;    // --no-launcher, or implied by --window, --fullscreen, --capture
   DisplayRequest window;      // --window WxH
   DisplayRequest fullscreen;  // --fullscreen WxH:BITS
@@ -31,14 +35,21 @@ struct CommandLine {
   int32_t lastFrame = 0;
   bool stats = false;              // --stats
   std::vector<std::string> plain;  // arguments that are not options
-  std::string error;               // set when the line cannot be used
+  std::string error;               // a usage error: the line cannot be used
 };
 
+// The player as a program of the one command line: its usage and options. `run` gets the
+// arguments of a line that parsed.
+cli::ProgramSpec PlayerProgram(int (*run)(const cli::Arguments&));
+
+// What the parsed arguments mean to the player; `error` names a rule between options they break.
+CommandLine ReadCommandLine(const cli::Arguments& arguments);
+
+// Both steps at once, printing nothing; a usage error of either lands in `error`. Help and
+// version are no usage errors: they leave it empty.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
-std::string UsageText();
-std::string VersionText();
 
 // "WxH" and "WxH:BITS" with positive sizes; false when the text is not one.
-bool ParseModeText(const std::string& text, bool withBits, DisplayRequest& out);
+bool ParseModeText(std::string_view text, bool withBits, DisplayRequest& out);
 
 }  // namespace glozmu

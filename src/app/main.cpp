@@ -5,32 +5,29 @@
 #include "app/command_line.h"
 #include "app/display.h"
 #include "app/program.h"
+#include "cli/command_line.h"
 #include "core/numbers.h"
 #include "layers2d/cpu_features.h"
 #include "storage/data_directory.h"
 
-int main(int argc, char** argv) {
-  using namespace glozmu;
+namespace {
+
+using namespace glozmu;
+
+int RunPlayer(const cli::Arguments& arguments) {
   RunOptions& options = gProgram.options;
   try {
-    const CommandLine line = ParseCommandLine(argc, argv);
-    if (!line.error.empty()) {
-      std::fprintf(stderr, "glozmu: %s\n", line.error.c_str());
-      return 2;
-    }
-    if (line.help) {
-      std::fputs(UsageText().c_str(), stdout);
-      return 0;
-    }
-    if (line.version) {
-      std::fputs(VersionText().c_str(), stdout);
-      return 0;
-    }
+    const CommandLine line = ReadCommandLine(arguments);
+    if (!line.error.empty()) return cli::UsageError(arguments, line.error);
     // Only a single argument is a start time; with more, none is used.
     if (line.plain.size() == 1) {
-      options.startSeconds = ParseFloat(line.plain[0]);
+      try {
+        options.startSeconds = ParseFloat(line.plain[0]);
+      } catch (const ConversionError& error) {
+        return cli::UsageError(arguments, error.what());
+      }
     } else if (line.plain.size() > 1) {
-      std::fprintf(stderr, "glozmu: more than one start time given; starting at the show's own start\n");
+      cli::Warn(arguments, "more than one start time given; starting at the show's own start");
     }
     options.capture = line.capture || !line.videoTarget.empty();
     options.captureTarget = line.captureTarget;
@@ -46,15 +43,18 @@ int main(int argc, char** argv) {
     options.stats = line.stats;
     if (const char* hidden = std::getenv("GLOZMU_HIDE_EXTENSIONS")) options.hiddenExtensions = hidden;
     if (!line.dataDir.empty()) SetDataDirectory(line.dataDir);
-    if (const std::string missing = CheckProductionPresent(); !missing.empty()) {
-      std::fprintf(stderr, "glozmu: %s\n", missing.c_str());
-      return 1;
-    }
-    gProgram.arguments = {argc, argv};
+    if (const std::string missing = CheckProductionPresent(); !missing.empty())
+      return cli::Fail(arguments, missing);
     DetectCpuFeatures();
     ProgramMain(line);
   } catch (const ConversionError& error) {
-    std::fprintf(stderr, "glozmu: %s\n", DescribeConversionError(error).c_str());
-    return 1;
+    return cli::Fail(arguments, DescribeConversionError(error));
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gProgram.arguments = {argc, argv};
+  return cli::RunProgram(PlayerProgram(RunPlayer), argc, argv);
 }

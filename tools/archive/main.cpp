@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "core/file_bytes.h"
 #include "storage/archive.h"
 #include "storage/archive_writer.h"
 #include "storage/data_directory.h"
-#include "cli/tool_command_line.h"
 
 namespace {
 
 using namespace glozmu;
-using cli::ToolArguments;
+using cli::Arguments;
 
-Archive* OpenOrComplain(const ToolArguments& arguments, const std::string& path) {
+Archive* OpenOrComplain(const Arguments& arguments, const std::string& path) {
   // Only the archive counts, not what lies loose in the working directory.
   gDataDirectory.looseFilesEnabled = false;
   Archive* archive = OpenArchive(path);
@@ -69,7 +69,7 @@ bool PlainDecode(const Archive& archive, const ArchiveEntry& entry, std::vector<
   return ok;
 }
 
-int Pack(const ToolArguments& arguments) {
+int Pack(const Arguments& arguments) {
   const std::string& directory = arguments.positional[0];
   const std::string& outPath = arguments.positional[1];
   PackOptions options;
@@ -86,7 +86,7 @@ int Pack(const ToolArguments& arguments) {
   return cli::kExitSuccess;
 }
 
-int List(const ToolArguments& arguments) {
+int List(const Arguments& arguments) {
   Archive* archive = OpenOrComplain(arguments, arguments.positional[0]);
   if (archive == nullptr) return cli::kExitFailure;
   for (const ArchiveEntry& entry : archive->entries) {
@@ -97,7 +97,7 @@ int List(const ToolArguments& arguments) {
   return cli::kExitSuccess;
 }
 
-int Cat(const ToolArguments& arguments) {
+int Cat(const Arguments& arguments) {
   if (OpenOrComplain(arguments, arguments.positional[0]) == nullptr) return cli::kExitFailure;
   const std::string& name = arguments.positional[1];
   std::vector<uint8_t> bytes;
@@ -107,7 +107,7 @@ int Cat(const ToolArguments& arguments) {
   return cli::kExitSuccess;
 }
 
-int Verify(const ToolArguments& arguments) {
+int Verify(const Arguments& arguments) {
   Archive* archive = OpenOrComplain(arguments, arguments.positional[0]);
   if (archive == nullptr) return cli::kExitFailure;
   int failures = gArchive.error != 0 ? 1 : 0;
@@ -136,7 +136,7 @@ int Verify(const ToolArguments& arguments) {
   return failures == 0 ? cli::kExitSuccess : cli::kExitFailure;
 }
 
-const cli::ToolSpec kTool{
+const cli::ProgramSpec kTool{
     "glozmu-archive",
     "usage: glozmu-archive COMMAND ...\n"
     "  pack [--store] [--seek-every KIB] DIR OUT.dat\n"
@@ -154,7 +154,7 @@ const cli::ToolSpec kTool{
          "least 64 KiB apart), recorded in the \"OMZ\" index of the archive comment.\n",
          2,
          2,
-         {{"--store"}, {"--seek-every", cli::OptionKind::kInteger, 1, 1 << 21}},
+         {cli::Flag("--store"), cli::Integer("--seek-every", 1, 1 << 21)},
          Pack},
         {"list",
          "usage: glozmu-archive list ARCHIVE\n"
@@ -184,4 +184,4 @@ const cli::ToolSpec kTool{
 
 }  // namespace
 
-int main(int argc, char** argv) { return cli::RunTool(kTool, argc, argv); }
+int main(int argc, char** argv) { return cli::RunProgram(kTool, argc, argv); }

@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "core/file_bytes.h"
 #include "hwl/hwl_encoder.h"
 #include "hwl/hwl_image.h"
 #include "png_io.h"
-#include "cli/tool_command_line.h"
 
 namespace {
 
 using namespace glozmu;
-using cli::ToolArguments;
+using cli::Arguments;
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return WriteFileBytes(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
-int Encode(const ToolArguments& arguments) {
+int Encode(const Arguments& arguments) {
   const std::vector<std::string>& paths = arguments.positional;
   HwlEncodeOptions options;
   options.levels = cli::IntegerOption(arguments, "--levels", options.levels);
@@ -37,7 +37,7 @@ int Encode(const ToolArguments& arguments) {
   return 0;
 }
 
-int Decode(const ToolArguments& arguments) {
+int Decode(const Arguments& arguments) {
   const std::vector<std::string>& paths = arguments.positional;
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(paths[0], bytes)) return cli::Fail(arguments, "cannot read " + paths[0]);
@@ -64,7 +64,7 @@ int Decode(const ToolArguments& arguments) {
   return 0;
 }
 
-int Info(const ToolArguments& arguments) {
+int Info(const Arguments& arguments) {
   const std::string& path = arguments.positional[0];
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(path, bytes)) return cli::Fail(arguments, "cannot read " + path);
@@ -92,7 +92,7 @@ int Info(const ToolArguments& arguments) {
   return error.empty() ? 0 : 1;
 }
 
-const cli::ToolSpec kTool{
+const cli::ProgramSpec kTool{
     "glozmu-hwl",
     "usage: glozmu-hwl encode [--levels N] [--quality Q] IN.png OUT.hwl\n"
     "       glozmu-hwl decode [--raw] IN.hwl OUT\n"
@@ -111,8 +111,7 @@ const cli::ToolSpec kTool{
          "  --quality Q  1..100 (default 75); 100 is near lossless\n",
          2,
          2,
-         {{"--levels", cli::OptionKind::kInteger, 0, kHwlMaxLevels},
-          {"--quality", cli::OptionKind::kInteger, 1, 100}},
+         {cli::Integer("--levels", 0, kHwlMaxLevels), cli::Integer("--quality", 1, 100)},
          Encode},
         {"decode",
          "usage: glozmu-hwl decode [--raw] IN.hwl OUT\n"
@@ -120,7 +119,7 @@ const cli::ToolSpec kTool{
          "buffer: one byte a pixel for grey, blue, green, red, 0 for colour.\n",
          2,
          2,
-         {{"--raw"}},
+         {cli::Flag("--raw")},
          Decode},
         {"info",
          "usage: glozmu-hwl info IN.hwl\n"
@@ -133,4 +132,4 @@ const cli::ToolSpec kTool{
 
 }  // namespace
 
-int main(int argc, char** argv) { return cli::RunTool(kTool, argc, argv); }
+int main(int argc, char** argv) { return cli::RunProgram(kTool, argc, argv); }

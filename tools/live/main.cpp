@@ -1,11 +1,7 @@
 // glozmu-live: the editor stand-in for authoring with a running player (see live_editor.h).
-#include <cstdio>
-#include <string>
-#include <string_view>
-
+#include "cli/command_line.h"
 #include "live/live_messages.h"
 #include "live_editor.h"
-#include "cli/tool_command_line.h"
 
 namespace {
 
@@ -31,40 +27,17 @@ Options:
   --help, --version
 )";
 
+int Run(const glozmu::cli::Arguments& arguments) {
+  using namespace glozmu;
+  const int32_t port = cli::IntegerOption(arguments, "--port", live::PortFromEnvironment());
+  return live::RunLiveEditor(arguments.positional[0], uint16_t(port));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace glozmu;
-  std::string project;
-  int32_t port = live::PortFromEnvironment();
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return cli::kExitSuccess;
-    }
-    if (arg == "--version") {
-      std::printf("%s\n", cli::VersionLine("glozmu-live").c_str());
-      return cli::kExitSuccess;
-    }
-    if (arg == "--port" || arg.starts_with("--port=")) {
-      const std::string value =
-          arg == "--port" ? (i + 1 < argc ? argv[++i] : "") : std::string(arg.substr(7));
-      if (!cli::ParseStrictInteger(value, 0, 65535, port)) {
-        std::fprintf(stderr, "glozmu-live: --port wants a port number 0..65535, not \"%s\"\n%s",
-                     value.c_str(), kUsage);
-        return cli::kExitUsage;
-      }
-    } else if (arg.starts_with("--") || !project.empty()) {
-      std::fprintf(stderr, "glozmu-live: unexpected \"%s\"\n%s", argv[i], kUsage);
-      return cli::kExitUsage;
-    } else {
-      project = arg;
-    }
-  }
-  if (project.empty()) {
-    std::fprintf(stderr, "glozmu-live: no project given\n%s", kUsage);
-    return cli::kExitUsage;
-  }
-  return live::RunLiveEditor(project, uint16_t(port));
+  namespace cli = glozmu::cli;
+  const cli::ProgramSpec program{
+      "glozmu-live", kUsage, {{"", kUsage, 1, 1, {cli::Integer("--port", 0, 65535)}, Run}}};
+  return cli::RunProgram(program, argc, argv);
 }

@@ -3,43 +3,52 @@
 #include <iostream>
 #include <string>
 
+#include "cli/command_line.h"
 #include "convert.h"
 #include "core/file_bytes.h"
 #include "core/short_string.h"
 #include "mesh/load_3ds.h"
 #include "scene_json.h"
-#include "cli/tool_command_line.h"
 
 namespace {
 
-const char kHelp[] = R"(usage: glozmu-mesh dump FILE.3DS
+const char kUsage[] = R"(usage: glozmu-mesh dump FILE.3DS
        glozmu-mesh convert [--tracks TRACKS.json] IN OUT.3DS
        glozmu-mesh convert [--tracks TRACKS.json] --primitive cube|sphere|torus|plane OUT.3DS
 
-dump     prints the scene exactly as the player loads it, as JSON: "scene" (the scene's own
-         values), "objects", "cameras" and "lights" with every field of their records. Vectors
-         are arrays, matrices their 16 numbers in the record's order, bounding boxes their 8
-         corners, key lists {capacity, count, items: [{frame, tension, value, tangent}]},
-         rotation keys {frame, rotation, controlIn, controlOut} with quaternions as [w, x, y, z].
-         Dummy nodes have no geometry fields. Names show one character per byte.
-convert  writes a 3DS file the player loads from any mesh format assimp imports (OBJ, glTF/GLB,
-         FBX, PLY, DAE, ...): triangle meshes with mapping coordinates, the node hierarchy,
-         keyframe tracks where the source is animated (60 frames a second), cameras and point
-         lights. --primitive writes a test shape instead (centred on the origin, side 2).
-         --tracks adds keyframe tracks to the objects they name:
-           {"nodes": [{"name": "CUBE",
-                       "position": [[0, 0, 0, 0], [60, 0, 2, 0, 0.5]],   frame, x, y, z, tension?
-                       "scale":    [[0, 1, 1, 1]],
-                       "rotation": [[0, 0, 0, 0, 1], [60, 1.57, 0, 0, 1]]}],  frame, angle, axis
-            "cameras": [{"name": "CAM", "position": [[0, 0, -9, 2]], "target": [[0, 0, 0, 0]],
-                         "roll": [[0, 0]]}],                      keyframed eye, target and roll
-            "lights": [{"name": "LAMP", "position": [3, -3, 4], "color": [1, 1, 1]}]}   omni lights
-         A light's position may also be keys, [[frame, x, y, z, tension?], ...]: a moving light.
+dump     prints the scene exactly as the player loads it, as JSON.
+convert  writes a 3DS file the player loads from any mesh format assimp imports, or a test shape.
+Each command takes --help; --version shows the version.
 )";
 
-using glozmu::cli::ToolArguments;
+const char kDumpHelp[] = R"(usage: glozmu-mesh dump FILE.3DS
+Prints the scene exactly as the player loads it, as JSON: "scene" (the scene's own values),
+"objects", "cameras" and "lights" with every field of their records. Vectors are arrays, matrices
+their 16 numbers in the record's order, bounding boxes their 8 corners, key lists {capacity,
+count, items: [{frame, tension, value, tangent}]}, rotation keys {frame, rotation, controlIn,
+controlOut} with quaternions as [w, x, y, z]. Dummy nodes have no geometry fields. Names show one
+character per byte.
+)";
 
-int Dump(const ToolArguments& arguments) {
+const char kConvertHelp[] = R"(usage: glozmu-mesh convert [--tracks TRACKS.json] IN OUT.3DS
+       glozmu-mesh convert [--tracks TRACKS.json] --primitive cube|sphere|torus|plane OUT.3DS
+Writes a 3DS file the player loads from any mesh format assimp imports (OBJ, glTF/GLB, FBX, PLY,
+DAE, ...): triangle meshes with mapping coordinates, the node hierarchy, keyframe tracks where the
+source is animated (60 frames a second), cameras and point lights. --primitive writes a test shape
+instead (centred on the origin, side 2). --tracks adds keyframe tracks to the objects they name:
+  {"nodes": [{"name": "CUBE",
+              "position": [[0, 0, 0, 0], [60, 0, 2, 0, 0.5]],   frame, x, y, z, tension?
+              "scale":    [[0, 1, 1, 1]],
+              "rotation": [[0, 0, 0, 0, 1], [60, 1.57, 0, 0, 1]]}],  frame, angle, axis
+   "cameras": [{"name": "CAM", "position": [[0, 0, -9, 2]], "target": [[0, 0, 0, 0]],
+                "roll": [[0, 0]]}],                      keyframed eye, target and roll
+   "lights": [{"name": "LAMP", "position": [3, -3, 4], "color": [1, 1, 1]}]}   omni lights
+A light's position may also be keys, [[frame, x, y, z, tension?], ...]: a moving light.
+)";
+
+using glozmu::cli::Arguments;
+
+int Dump(const Arguments& arguments) {
   const std::string& path = arguments.positional[0];
   std::string bytes;
   if (!glozmu::ReadFileBytes(path, bytes)) return glozmu::cli::Fail(arguments, "cannot read " + path);
@@ -50,23 +59,13 @@ int Dump(const ToolArguments& arguments) {
   return glozmu::cli::kExitSuccess;
 }
 
-// The text of an option given, or empty.
-std::string TextOption(const ToolArguments& arguments, std::string_view name) {
-  std::string text;
-  for (const glozmu::cli::OptionValue& option : arguments.options)
-    if (option.name == name) text = option.text;
-  return text;
-}
-
-int Convert(const ToolArguments& arguments) {
-  const std::string tracksPath = TextOption(arguments, "--tracks");
-  const std::string primitive = TextOption(arguments, "--primitive");
+int Convert(const Arguments& arguments) {
+  const std::string tracksPath = glozmu::cli::TextOption(arguments, "--tracks");
+  const std::string primitive = glozmu::cli::TextOption(arguments, "--primitive");
   const std::vector<std::string>& paths = arguments.positional;
-  if (paths.size() != (primitive.empty() ? 2u : 1u)) {
-    glozmu::cli::Warn(arguments,
-                      primitive.empty() ? "convert takes IN OUT.3DS" : "--primitive takes only OUT.3DS");
-    return glozmu::cli::kExitUsage;
-  }
+  if (paths.size() != (primitive.empty() ? 2u : 1u))
+    return glozmu::cli::UsageError(arguments,
+                                   primitive.empty() ? "wants IN OUT.3DS" : "--primitive wants only OUT.3DS");
   try {
     glozmu::mesh::MeshFile file =
         primitive.empty() ? glozmu::mesh::ImportWithAssimp(paths[0]) : glozmu::mesh::Primitive(primitive);
@@ -87,15 +86,16 @@ int Convert(const ToolArguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using glozmu::cli::OptionKind;
-  const glozmu::cli::ToolSpec tool{"glozmu-mesh",
-                                   kHelp,
-                                   {{"dump", kHelp, 1, 1, {}, Dump},
-                                    {"convert",
-                                     kHelp,
-                                     1,
-                                     2,
-                                     {{"--tracks", OptionKind::kText}, {"--primitive", OptionKind::kText}},
-                                     Convert}}};
-  return glozmu::cli::RunTool(tool, argc, argv);
+  namespace cli = glozmu::cli;
+  const cli::ProgramSpec tool{
+      "glozmu-mesh",
+      kUsage,
+      {{"dump", kDumpHelp, 1, 1, {}, Dump},
+       {"convert",
+        kConvertHelp,
+        1,
+        2,
+        {cli::Text("--tracks"), cli::Choice("--primitive", {"cube", "sphere", "torus", "plane"})},
+        Convert}}};
+  return cli::RunProgram(tool, argc, argv);
 }

@@ -2,17 +2,17 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/command_line.h"
 #include "core/file_bytes.h"
 #include "music/mp3_encoder.h"
 #include "music/score.h"
 #include "music/score_module.h"
 #include "music/synth.h"
-#include "cli/tool_command_line.h"
 
 namespace {
 
 using namespace glozmu;
-using cli::ToolArguments;
+using cli::Arguments;
 
 const char kUsage[] = R"(usage: glozmu-music mp3 SCORE.txt OUT.mp3
        glozmu-music mod SCORE.txt OUT.mod
@@ -67,7 +67,7 @@ last step. glozmu-music --help describes scores.
 )";
 
 // Reads the score, turns it into the file's bytes and writes them.
-int Build(const ToolArguments& arguments, std::string (*render)(const Score&)) {
+int Build(const Arguments& arguments, std::string (*render)(const Score&)) {
   const std::string& scorePath = arguments.positional[0];
   const std::string& outPath = arguments.positional[1];
   std::string text;
@@ -92,12 +92,12 @@ std::string RenderMp3(const Score& score) {
 
 std::string RenderModule(const Score& score) { return WriteModule(ScoreToModule(score)); }
 
-int Mp3(const ToolArguments& arguments) { return Build(arguments, RenderMp3); }
-int Mod(const ToolArguments& arguments) { return Build(arguments, RenderModule); }
+int Mp3(const Arguments& arguments) { return Build(arguments, RenderMp3); }
+int Mod(const Arguments& arguments) { return Build(arguments, RenderModule); }
 
-const cli::ToolSpec kTool{
+const cli::ProgramSpec kTool{
     "glozmu-music", kUsage, {{"mp3", kMp3Help, 2, 2, {}, Mp3}, {"mod", kModHelp, 2, 2, {}, Mod}}};
 
 }  // namespace
 
-int main(int argc, char** argv) { return cli::RunTool(kTool, argc, argv); }
+int main(int argc, char** argv) { return cli::RunProgram(kTool, argc, argv); }

@@ -3,14 +3,14 @@
 #include <iostream>
 #include <string>
 
+#include "cli/command_line.h"
 #include "core/file_bytes.h"
-#include "project_json.h"
 #include "project/sequencer_project.h"
-#include "cli/tool_command_line.h"
+#include "project_json.h"
 
 namespace {
 
-using glozmu::cli::ToolArguments;
+using glozmu::cli::Arguments;
 
 const char kUsage[] = R"(usage: glozmu-sqp dump FILE.sqp
        glozmu-sqp source FILE.sqp
@@ -80,7 +80,7 @@ Writes a project file from a JSON description:
 )";
 
 // dump and source: the project file shown as JSON, in the player's units or as its source.
-int Show(const ToolArguments& arguments, bool asSource) {
+int Show(const Arguments& arguments, bool asSource) {
   const std::string& path = arguments.positional[0];
   std::string bytes;
   if (!glozmu::ReadFileBytes(path, bytes)) return glozmu::cli::Fail(arguments, "cannot read " + path);
@@ -98,10 +98,10 @@ int Show(const ToolArguments& arguments, bool asSource) {
   return glozmu::cli::kExitSuccess;
 }
 
-int Dump(const ToolArguments& arguments) { return Show(arguments, false); }
-int Source(const ToolArguments& arguments) { return Show(arguments, true); }
+int Dump(const Arguments& arguments) { return Show(arguments, false); }
+int Source(const Arguments& arguments) { return Show(arguments, true); }
 
-int Build(const ToolArguments& arguments) {
+int Build(const Arguments& arguments) {
   const std::string& sourcePath = arguments.positional[0];
   const std::string& outPath = arguments.positional[1];
   std::string text;
@@ -119,12 +119,12 @@ int Build(const ToolArguments& arguments) {
   return glozmu::cli::kExitSuccess;
 }
 
-const glozmu::cli::ToolSpec kTool{"glozmu-sqp",
-                                  kUsage,
-                                  {{"dump", kDumpHelp, 1, 1, {}, Dump},
-                                   {"source", kSourceHelp, 1, 1, {}, Source},
-                                   {"build", kBuildHelp, 2, 2, {}, Build}}};
+const glozmu::cli::ProgramSpec kTool{"glozmu-sqp",
+                                     kUsage,
+                                     {{"dump", kDumpHelp, 1, 1, {}, Dump},
+                                      {"source", kSourceHelp, 1, 1, {}, Source},
+                                      {"build", kBuildHelp, 2, 2, {}, Build}}};
 
 }  // namespace
 
-int main(int argc, char** argv) { return glozmu::cli::RunTool(kTool, argc, argv); }
+int main(int argc, char** argv) { return glozmu::cli::RunProgram(kTool, argc, argv); }

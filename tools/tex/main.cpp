@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "core/file_bytes.h"
 #include "hwl/png_io.h"
+#include "program_text.h"
 #include "texgen/texture_layers.h"
 #include "texgen/texture_program.h"
-#include "program_text.h"
-#include "cli/tool_command_line.h"
 
 namespace {
 
 using namespace glozmu;
-using cli::ToolArguments;
+using cli::Arguments;
 
 constexpr const char* kUsage =
     "usage: glozmu-tex render [--raw] PROGRAM.TEX SIZE OUT\n"
@@ -59,14 +59,12 @@ bool ReadProgram(const std::string& path, TextureProgram& program, std::string& 
   return true;
 }
 
-int Render(const ToolArguments& arguments) {
+int Render(const Arguments& arguments) {
   const bool raw = cli::HasOption(arguments, "--raw");
   const std::vector<std::string>& rest = arguments.positional;
   int32_t size = 0;
-  if (!cli::ParseStrictInteger(rest[1], 1, kLargestLayerSide, size) || (size & (size - 1)) != 0) {
-    cli::Warn(arguments, "\"" + rest[1] + "\" is not a power of two from 1 to 4096");
-    return cli::kExitUsage;
-  }
+  if (!cli::ParseStrictInteger(rest[1], 1, kLargestLayerSide, size) || (size & (size - 1)) != 0)
+    return cli::UsageError(arguments, "SIZE wants a power of two from 1 to 4096, not \"" + rest[1] + "\"");
   TextureProgram program;
   std::string error;
   if (!ReadProgram(rest[0], program, error)) return cli::Fail(arguments, error);
@@ -83,7 +81,7 @@ int Render(const ToolArguments& arguments) {
   return cli::kExitSuccess;
 }
 
-int Build(const ToolArguments& arguments) {
+int Build(const Arguments& arguments) {
   const std::vector<std::string>& args = arguments.positional;
   std::string text, error;
   if (!ReadFileBytes(args[0], text)) return cli::Fail(arguments, "cannot read " + args[0]);
@@ -95,7 +93,7 @@ int Build(const ToolArguments& arguments) {
   return cli::kExitSuccess;
 }
 
-int Dump(const ToolArguments& arguments) {
+int Dump(const Arguments& arguments) {
   TextureProgram program;
   std::string error;
   if (!ReadProgram(arguments.positional[0], program, error)) return cli::Fail(arguments, error);
@@ -116,10 +114,10 @@ int main(int argc, char** argv) {
       "format.");
   const std::string dumpHelp = ProgramHelp(
       "usage: glozmu-tex dump PROGRAM.TEX\nPrints a .TEX program as text; build gives back the same bytes.");
-  const cli::ToolSpec tool{"glozmu-tex",
-                           kUsage,
-                           {{"render", kRenderHelp, 3, 3, {{"--raw"}}, Render},
-                            {"build", buildHelp, 2, 2, {}, Build},
-                            {"dump", dumpHelp, 1, 1, {}, Dump}}};
-  return cli::RunTool(tool, argc, argv);
+  const cli::ProgramSpec tool{"glozmu-tex",
+                              kUsage,
+                              {{"render", kRenderHelp, 3, 3, {cli::Flag("--raw")}, Render},
+                               {"build", buildHelp, 2, 2, {}, Build},
+                               {"dump", dumpHelp, 1, 1, {}, Dump}}};
+  return cli::RunProgram(tool, argc, argv);
 }

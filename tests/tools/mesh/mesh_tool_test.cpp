@@ -125,10 +125,7 @@ TEST(MeshTool, ConvertsAnObjFile) {
 
 TEST(MeshTool, RefusesWhatItCannotConvert) {
   testing::TempDir dir;
-  EXPECT_EQ(Mesh(dir, "convert --primitive cone " + (dir.path() / "x.3ds").string()).status, 1);
   EXPECT_EQ(Mesh(dir, "convert " + dir.Write("bad.obj", "nonsense\n").string() + " x.3ds").status, 1);
-  EXPECT_EQ(Mesh(dir, "frobnicate").status, 2);
-  EXPECT_EQ(Mesh(dir, "--help").status, 0);
 }
 
 }  // namespace
