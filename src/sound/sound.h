@@ -43,6 +43,9 @@ SoundOutput ActiveSoundOutput();
 bool SoundSystemRunning();
 // Stops mixing and releases the output; streams and modules stay valid. Safe to call twice.
 void CloseSoundSystem();
+// Closes the system and forgets all it held, as at program start (tests call it from their
+// fixture's SetUp). Streams and modules are the caller's and stay valid.
+void ResetSoundSystem();
 
 // Soundtrack stream. Opening reads the whole file and decodes at the running system's rate (the
 // default rate when none runs); null when the file is missing or holds no MP3 audio.

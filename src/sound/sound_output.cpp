@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,7 +35,7 @@ struct DeviceClock {
   int64_t timeNs;  // when it asked
 };
 
-struct Output {
+struct OutputState {
   Kind kind = Kind::None;
   int rate = 0;
   Clock::time_point start;
@@ -48,13 +50,13 @@ struct Output {
   std::condition_variable wake;
   bool stop = false;
   std::vector<float> block;
+  // The exit action that closes the output is registered once for the process; resets keep it.
+  bool closesAtExit = false;
 };
 
-Output& TheOutput() {
-  // Never destroyed: the output may still run while the program exits.
-  static Output* output = new Output;
-  return *output;
-}
+// Never destroyed: the output may still run while the program exits. Built before main, so before
+// the output's thread.
+OutputState& gOutput = *new OutputState;
 
 int64_t NanosecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
@@ -81,7 +83,7 @@ void DeviceCallback(void*, Uint8* stream, int length) {
     NameMixingThread();
     named = true;
   }
-  Output& output = TheOutput();
+  OutputState& output = gOutput;
   const int frames = length / int(2 * sizeof(float));
   const int64_t now = NanosecondsSince(output.start);
   const int64_t first = MixOutputBlock(reinterpret_cast<float*>(stream), frames);
@@ -90,7 +92,7 @@ void DeviceCallback(void*, Uint8* stream, int length) {
 
 void SilentLoop() {
   NameMixingThread();
-  Output& output = TheOutput();
+  OutputState& output = gOutput;
   int64_t mixed = 0;
   std::unique_lock lock(output.mutex);
   while (!output.stop) {
@@ -105,7 +107,8 @@ void SilentLoop() {
   }
 }
 
-void Reset(Output& output, Kind kind, int rate) {
+void Begin(Kind kind, int rate) {
+  OutputState& output = gOutput;
   output.kind = kind;
   output.rate = rate;
   output.start = Clock::now();
@@ -113,10 +116,15 @@ void Reset(Output& output, Kind kind, int rate) {
   output.deviceClock.Store({0, 0, 0});
 }
 
+// A program that ends without closing the sound must not exit under a running mixer.
+void CloseAtExit() {
+  if (!gOutput.closesAtExit) gOutput.closesAtExit = std::atexit(CloseOutput) == 0;
+}
+
 }  // namespace
 
 bool OpenDeviceOutput(const char* driver, int rate) {
-  Output& output = TheOutput();
+  OutputState& output = gOutput;
   CloseOutput();
   // An explicit choice must win over SDL_AUDIODRIVER from the environment; Default follows it.
   if (driver)
@@ -131,7 +139,7 @@ bool OpenDeviceOutput(const char* driver, int rate) {
   wanted.samples = kDeviceBufferFrames;
   wanted.callback = DeviceCallback;
   SDL_AudioSpec obtained{};
-  Reset(output, Kind::Device, rate);
+  Begin(Kind::Device, rate);
   output.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (output.device == 0) {
     output.kind = Kind::None;
@@ -141,21 +149,23 @@ bool OpenDeviceOutput(const char* driver, int rate) {
   // The block handed over last starts to sound once the one before it has played out.
   output.latencyFrames = obtained.samples;
   SDL_PauseAudioDevice(output.device, 0);
+  CloseAtExit();
   return true;
 }
 
 bool OpenSilentOutput(int rate) {
-  Output& output = TheOutput();
+  OutputState& output = gOutput;
   CloseOutput();
-  Reset(output, Kind::Silent, rate);
+  Begin(Kind::Silent, rate);
   output.block.assign(2 * kSilentBlock, 0.0f);
   output.stop = false;
   output.thread = std::thread(SilentLoop);
+  CloseAtExit();
   return true;
 }
 
 void CloseOutput() {
-  Output& output = TheOutput();
+  OutputState& output = gOutput;
   if (output.kind == Kind::Device) {
     SDL_CloseAudioDevice(output.device);
     output.device = 0;
@@ -171,8 +181,16 @@ void CloseOutput() {
   output.kind = Kind::None;
 }
 
+void ResetOutput() {
+  CloseOutput();
+  const bool closesAtExit = gOutput.closesAtExit;
+  std::destroy_at(&gOutput);
+  std::construct_at(&gOutput);
+  gOutput.closesAtExit = closesAtExit;
+}
+
 int64_t HeardFrame() {
-  Output& output = TheOutput();
+  OutputState& output = gOutput;
   int64_t heard = 0;
   if (output.kind == Kind::Silent) {
     // The clock alone: a mixer that falls behind under load catches up without moving time.

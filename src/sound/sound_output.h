@@ -10,15 +10,19 @@ namespace glozmu::sound_detail {
 bool OpenDeviceOutput(const char* driver, int rate);
 // Never fails: a thread that consumes audio at exactly real-time pace.
 bool OpenSilentOutput(int rate);
-// Waits for the output's thread to leave the mixer. Safe when nothing is open.
+// Waits for the output's thread to leave the mixer. Safe when nothing is open. The first output
+// opened also registers it as an exit action: a program that ends without closing the sound must
+// not exit under a running mixer.
 void CloseOutput();
+// Closes the output and forgets the last one, as at program start.
+void ResetOutput();
 
 // Output frame being heard now (output frames count from 0 when the output opened); never
 // backwards. A device is never heard beyond what it was given.
 int64_t HeardFrame();
 
-// Implemented by the mixer: fills `frames` interleaved stereo frames and returns the output frame
-// of the first one. Called only from the output's thread.
+// Implemented by the mixer (sound_mixer.h): fills `frames` interleaved stereo frames and returns
+// the output frame of the first one. Called only from the output's thread.
 int64_t MixOutputBlock(float* stereo, int frames);
 
 }  // namespace glozmu::sound_detail

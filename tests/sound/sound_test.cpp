@@ -52,10 +52,9 @@ bool MixingThreadRuns() {
 
 class Sound : public ::testing::Test {
  protected:
+  void SetUp() override { ResetSoundSystem(); }
   void TearDown() override {
     for (SoundStream* stream : streams_) CloseSoundStream(stream);
-    CloseSoundSystem();
-    CloseSoundSystem();
   }
   SoundStream* Keep(SoundStream* stream) {
     streams_.push_back(stream);
@@ -252,7 +251,10 @@ TEST_F(Sound, SilentOutputKeepsTimeWithTheMonotonicClock) {
 // through our callback), on a machine without one.
 class SoundOnSdlDummy : public Sound {
  protected:
-  void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  void SetUp() override {
+    Sound::SetUp();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
   void TearDown() override {
     Sound::TearDown();
     unsetenv("SDL_AUDIODRIVER");
@@ -312,6 +314,7 @@ TEST_F(Sound, ClosingKeepsStreamsUsable) {
   std::vector<float> frames(64);
   EXPECT_FALSE(ReadStreamFrames(stream, 0, frames)) << "the mixer owns the decoder";
   CloseSoundSystem();
+  CloseSoundSystem();  // safe twice
   EXPECT_GE(StreamPositionMs(stream), 700);
   EXPECT_TRUE(ReadStreamFrames(stream, 0, frames));
   // Back on a new system it goes on from where it was heard.

@@ -40,7 +40,13 @@ ToolRun Build(const TempDir& dir, const std::string& command, const std::string&
                           command + " '" + scorePath.string() + "' '" + (dir.path() / out).string() + "'");
 }
 
-TEST(MusicBuilder, Mp3LastsTheScoreAndIsTheSameEveryTime) {
+// The sound system decodes at its running rate: each test starts from none running.
+class MusicBuilder : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSoundSystem(); }
+};
+
+TEST_F(MusicBuilder, Mp3LastsTheScoreAndIsTheSameEveryTime) {
   TempDir dir;
   ASSERT_EQ(Build(dir, "mp3", kScore, "a.mp3").status, 0);
   ASSERT_EQ(Build(dir, "mp3", kScore, "b.mp3").status, 0);
@@ -61,7 +67,7 @@ TEST(MusicBuilder, Mp3LastsTheScoreAndIsTheSameEveryTime) {
   CloseSoundStream(stream);
 }
 
-TEST(MusicBuilder, ModuleLoadsWithTempoAndPatternEnds) {
+TEST_F(MusicBuilder, ModuleLoadsWithTempoAndPatternEnds) {
   TempDir dir;
   ASSERT_EQ(Build(dir, "mod", kScore, "s.mod").status, 0);
   const std::string mod = ReadFileBytes(dir.path() / "s.mod");
@@ -93,7 +99,7 @@ TEST(MusicBuilder, ModuleLoadsWithTempoAndPatternEnds) {
   FreeSoundModule(module);
 }
 
-TEST(MusicBuilder, BadScoresAreNamedWithTheirLine) {
+TEST_F(MusicBuilder, BadScoresAreNamedWithTheirLine) {
   const std::string voices = "voice a sine\nvoice b noise\n";
   std::string longRow = "a";
   std::string longSong = "song";
