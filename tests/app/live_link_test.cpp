@@ -66,6 +66,7 @@ class DebugModeTest : public ::testing::Test {
     ResetShowMusic();
     ResetShowClock();
     ResetProgram();
+    ResetSoundSystem();
     standIn_ = LoadStandIn();
     ASSERT_NE(standIn_.reset, nullptr) << dlerror();
     standIn_.reset();
@@ -85,10 +86,7 @@ class DebugModeTest : public ::testing::Test {
     gFrameLoop.project.startFrame = 30;
     gFrameLoop.project.endFrame = 240;
   }
-  void TearDown() override {
-    CloseSoundStream(gShowMusic.stream);
-    CloseSoundSystem();
-  }
+  void TearDown() override { CloseSoundStream(gShowMusic.stream); }
   StandIn standIn_;
 };
 
