@@ -17,8 +17,11 @@
 #include "core/exit_actions.h"
 #include "desktop/desktop_guardian.h"
 #include "gl/display_state.h"
+#include "image/material.h"
 #include "layers2d/move_list.h"
 #include "layers2d/sprite.h"
+#include "mesh/scene_table.h"
+#include "mesh/terrain_table.h"
 #include "render/engine_globals.h"
 #include "storage/data_directory.h"
 #include "ui/message_box.h"
@@ -69,11 +72,14 @@ ProgramState gProgram;
 void ResetProgram() { gProgram = ProgramState{}; }
 
 void ApplyModuleDefaults() {
-  // The memory-file buffer starts empty with its module; the live link starts inactive, and the
-  // engine's globals and record tables are reset here, in this order.
+  // Every module resets only its own state; this is the one list of them, in start-up order. The
+  // memory-file buffer starts empty with its module.
   ResetLiveLink();
   gProgram.debugMode = false;
   ResetEngineGlobals();
+  ResetSceneTable();
+  ResetTerrainTable();
+  ResetMaterials();
   ResetSprites();
   ResetMoveLists();
   gProgram.letterbox = false;
