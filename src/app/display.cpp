@@ -76,7 +76,7 @@ void OpenDisplay(int width, int height, int bits, bool fullscreen, unsigned disp
     gDisplay.windowed = true;
   }
   SetWindowSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-  CheckGlCapabilities(gProgram.options.hiddenExtensions);
+  CheckGlCapabilities(gProgram.environment.hiddenExtensions);
   SuspendScreenSaver();
   RegisterExitAction(RestoreScreenSaver);
 }

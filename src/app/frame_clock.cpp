@@ -1,11 +1,18 @@
 #include "app/frame_clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/rounding.h"
 
 namespace glozmu {
 namespace {
+
+// The stretch before the next frame that is polled instead of slept: more than a sleeping thread
+// usually takes to wake. A later wake-up (a machine loaded past its cores) starts that one frame
+// late by the difference, still on its music frame unless it is most of a frame late.
+constexpr int64_t kPollStretchUs = 2000;
+constexpr int64_t kFrameUs = 1000000 / 60 + 1;
 
 int64_t FrameOf(int64_t ms) { return RoundHalfEven(static_cast<long double>(ms) * 60 / 1000); }
 
@@ -23,6 +30,10 @@ int64_t FrameClock::FirstMs(int64_t frame) {
   while (FrameOf(ms - 1) >= frame) --ms;
   while (FrameOf(ms) < frame) ++ms;
   return ms;
+}
+
+int64_t SleepBeforeFrameUs(int64_t msToGo) {
+  return std::clamp<int64_t>((msToGo - 1) * 1000 - kPollStretchUs, 0, kFrameUs);
 }
 
 }  // namespace glozmu

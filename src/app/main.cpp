@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/command_line.h"
@@ -11,6 +10,7 @@
 
 int main(int argc, char** argv) {
   using namespace glozmu;
+  ReadProgramEnvironment();
   RunOptions& options = gProgram.options;
   try {
     const CommandLine line = ParseCommandLine(argc, argv);
@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
     options.firstFrame = line.firstFrame;
     options.lastFrame = line.lastFrame;
     options.stats = line.stats;
-    if (const char* hidden = std::getenv("GLOZMU_HIDE_EXTENSIONS")) options.hiddenExtensions = hidden;
     if (!line.dataDir.empty()) SetDataDirectory(line.dataDir);
     if (const std::string missing = CheckProductionPresent(); !missing.empty()) {
       std::fprintf(stderr, "glozmu: %s\n", missing.c_str());

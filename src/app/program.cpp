@@ -11,7 +11,6 @@
 #include "app/live_link.h"
 #include "app/loading.h"
 #include "app/settings.h"
-#include "app/show_clock.h"
 #include "app/show_data.h"
 #include "app/show_music.h"
 #include "core/exit_actions.h"
@@ -71,6 +70,14 @@ ProgramState gProgram;
 
 void ResetProgram() { gProgram = ProgramState{}; }
 
+void ReadProgramEnvironment() {
+  ProgramEnvironment& environment = gProgram.environment;
+  environment = ProgramEnvironment{};
+  environment.messages = MessageModeFor(std::getenv("GLOZMU_MESSAGES"), std::getenv("DISPLAY") != nullptr);
+  if (const char* hidden = std::getenv("GLOZMU_HIDE_EXTENSIONS")) environment.hiddenExtensions = hidden;
+  gMessageBoxes.mode = environment.messages;
+}
+
 void ApplyModuleDefaults() {
   // Every module resets only its own state; this is the one list of them, in start-up order. The
   // memory-file buffer starts empty with its module.
@@ -87,7 +94,6 @@ void ApplyModuleDefaults() {
   ResetFrameLoop();
   ResetLoading();
   ResetShowMusic();
-  ResetShowClock();
 }
 
 std::string CheckProductionPresent() {
@@ -104,7 +110,6 @@ void ProgramMain(const CommandLine& line) {
   if (StartDesktopGuardian()) RegisterExitAction(DismissDesktopGuardian);
   ApplyModuleDefaults();
   gFrameLoop.stats.startSeconds = MonotonicSeconds();
-  gShowClock.spinWait = std::getenv("GLOZMU_BENCH_SPIN_WAIT") != nullptr;
   OpenShowDisplay(line);
   if (line.soundDriver >= 0) gSettings.soundDriver = line.soundDriver;
   if (line.gammaChoice >= 0) gSettings.gammaChoice = line.gammaChoice;
