@@ -2,7 +2,6 @@
 #include <filesystem>
 
 #include "app/command_line.h"
-#include "app/display.h"
 #include "app/program.h"
 #include "core/numbers.h"
 #include "layers2d/cpu_features.h"

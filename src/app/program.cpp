@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "app/display.h"
+#include "app/display_gamma.h"
 #include "app/frame_loop.h"
+#include "app/launcher_choices.h"
 #include "app/live_link.h"
 #include "app/loading.h"
 #include "app/settings.h"
