@@ -14,15 +14,14 @@ namespace {
 constexpr int64_t kPollStretchUs = 2000;
 constexpr int64_t kFrameUs = 1000000 / 60 + 1;
 
-int64_t FrameOf(int64_t ms) { return RoundHalfEven(static_cast<long double>(ms) * 60 / 1000); }
+long double FramesIn(int64_t ms) { return static_cast<long double>(ms) * 60 / 1000; }
+int64_t FrameOf(int64_t ms) { return RoundHalfEven(FramesIn(ms)); }
 
 }  // namespace
 
-int32_t FrameClock::Frame(int64_t ms) { return static_cast<int32_t>(FrameOf(ms)); }
+int32_t FrameClock::Frame(int64_t ms) { return RoundToInt32(FramesIn(ms)); }
 
-int32_t FrameClock::Ms(int32_t frame) {
-  return static_cast<int32_t>(RoundHalfEven(static_cast<long double>(frame) * 1000 / 60));
-}
+int32_t FrameClock::Ms(int32_t frame) { return RoundToInt32(static_cast<long double>(frame) * 1000 / 60); }
 
 int64_t FrameClock::FirstMs(int64_t frame) {
   // A frame begins half a frame before its own time; a tie that rounds down moves the edge by one.

@@ -225,7 +225,7 @@ const KeyRow<SceneObject> kObjectKeys[] = {
     {"FURMAP", 8, kAnyCount,
      [](SceneObject& o, const Values& v, SceneParser&) {
        o.fur = 1;
-       o.furLayers = int32_t(RoundHalfEven(double(F(v[1]))));
+       o.furLayers = RoundToInt32(double(F(v[1])));
        for (int j = 0; j < 3; ++j) o.furParameters[j] = F(v[size_t(1 + j + 1)]);
        const double strength = F(v[4]);
        o.furGravity = Vec3{float(F(v[5]) * strength / 60), float(F(v[6]) * strength / 60),

@@ -5,11 +5,11 @@
 
 #include "core/rounding.h"
 #include "core/short_string.h"
-#include "render/mesh_deformers.h"
-#include "render/scene_renderer.h"
 #include "mesh/particle_setup.h"
 #include "mesh/scene_table.h"
 #include "mesh/terrain_table.h"
+#include "render/mesh_deformers.h"
+#include "render/scene_renderer.h"
 
 namespace glozmu {
 namespace {
