@@ -17,13 +17,6 @@ namespace {
 using D = double;
 constexpr D kPi = 3.14159265358979323846;
 
-int64_t R(D x) { return std::isfinite(x) ? RoundHalfEven(x) : 0; }
-
-// Entries of a soft body's shape ring: n0 x lag / 60, at most the vertex-frame slots.
-int32_t RingLength(int32_t layers, float lag) {
-  return int32_t(std::clamp<int64_t>(R(D(layers) * lag / 60), 0, kMaxVertexFrames));
-}
-
 int32_t Wrap(int64_t index, int32_t length) { return int32_t(((index % length) + length) % length); }
 
 // Shapes of another vertex count (a ring never filled) are not copied.
@@ -101,7 +94,7 @@ void DrawFurShells(Scene& scene, int32_t objectIndex, int32_t frame, const Vec3*
   const int32_t n = std::max(0, RoundToInt32(D(n0) * o.depthFactor));
   o.furLayers = n;
   // A lag of 0 leaves a soft body without a ring: its shells all take the current shape.
-  const int32_t ring = o.flex ? RingLength(n0, o.furParameters[2]) : 0;
+  const int32_t ring = o.flex ? FurRingLength(n0, o.furParameters[2]) : 0;
   if (ring > 0) {
     o.furLayerIndex = Wrap(o.furLayerIndex, ring);
     o.vertexFrames[size_t(o.furLayerIndex)] = o.vertices;

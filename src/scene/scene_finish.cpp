@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/rounding.h"
 #include "gl/display_state.h"
 #include "mesh/flex_strips.h"
 #include "mesh/object_preparation.h"
@@ -20,9 +19,8 @@ void FinishScene(Scene& scene) {
       if (o.fur) {
         o.furLayers = std::min(o.furLayers, kMaxVertexFrames);
         o.furLayerIndex = 0;
-        const int64_t frames = RoundHalfEven(double(o.furLayers) * o.furParameters[2] / 60);
-        for (int64_t i = 0; i < std::min<int64_t>(frames, kMaxVertexFrames); ++i)
-          o.vertexFrames[size_t(i)] = o.vertices;
+        for (int32_t k = 0, n = FurRingLength(o.furLayers, o.furParameters[2]); k < n; ++k)
+          o.vertexFrames[size_t(k)] = o.vertices;
       }
     }
     if (o.bumpMap) {
