@@ -1,47 +1,55 @@
-// Frame pacing of the real player on an empty show with a silent soundtrack, at 640 × 480 and
-// 1280 × 720: how many frames are drawn on their own music frame, how far into its frame the music
-// is when drawing begins, and the CPU time per frame of the main thread's wait and of the whole
-// player process (llvmpipe's threads and the mixer included). The reference, measured in the same
-// run, is the player with GLOZMU_BENCH_SPIN_WAIT set, which polls the clock the whole way between
-// frames instead of sleeping until shortly before the next one. Each run plays 30 s of music
+// Frame pacing. BM_FrameWait compares, in this process, the show's wait between frames (sleep until
+// shortly before the next frame, then poll: the player's own SleepBeforeFrameUs and frame clock,
+// linked in) with the reference, a wait that polls the clock the whole way, on a stand-in music
+// clock (the monotonic clock in whole milliseconds, as the silent output reports it) and stand-in
+// frames of fixed CPU work: how many frames are drawn on their own music frame, how far into its
+// frame the music is when drawing begins, and the wait's CPU time per frame.
+// BM_ShowPacing plays the real player on an empty show with a silent soundtrack at 640 × 480 (the
+// reference) and 1280 × 720: the same figures and the CPU time per frame of the whole player
+// process (llvmpipe's threads and the mixer included). Each run lasts 30 s of music
 // (GLOZMU_BENCH_SECONDS to change); the ratios are taken over the totals of all repetitions, and on a
-// shared machine interleaved repetitions even out the load the two waits meet:
+// shared machine interleaved repetitions even out the load the runs meet:
 //   --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // Run under a display that holds 1280 × 720:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" glozmu_bench_frame_pacing
-// BM_PlanePacing plays, with the new wait at 640 × 480, a show whose every frame draws spectrum
-// circles into a 256 × 256 pixel plane, warps it, uploads it into a canvas texture and shows it on a
-// full-screen sprite; its reference is the empty show in the same run.
+// BM_PlanePacing plays, at 640 × 480, a show whose every frame draws spectrum circles into a
+// 256 × 256 pixel plane, warps it, uploads it into a canvas texture and shows it on a full-screen
+// sprite; its reference is the empty show in the same run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 
+#include "app/frame_clock.h"
+#include "app/frame_stats.h"
 #include "support/bench_report.h"
 #include "support/player_stats.h"
 #include "support/silent_show.h"
 
 namespace {
 
-// Totals over every run of one wait at one size.
+// Totals over every run of one wait, or of the player at one size.
 struct Pacing {
   long long drawn = 0, skipped = 0;
   double lateMs = 0;        // music ms into the frame when drawing began
   double engineMs = 0;      // main thread's CPU time drawing
   double waitMs = 0;        // main thread's CPU time waiting on the clock
-  double processCpuMs = 0;  // CPU time of every thread of the player
+  double processCpuMs = 0;  // CPU time of every thread of the player (in-process: of the one thread)
   double PerFrame(double total) const { return drawn > 0 ? total / double(drawn) : 0; }
   double OnTimeShare() const { return drawn + skipped > 0 ? double(drawn) / double(drawn + skipped) : 0; }
 };
 
-// By "old"/"new" and size.
-std::map<std::pair<bool, int>, Pacing> results;
+// The in-process waits by "polling" and frame work (µs); the player by width.
+std::map<std::pair<bool, int>, Pacing> waitResults;
+std::map<int, Pacing> results;
 
 double ChildrenCpuSeconds() {
   rusage usage{};
@@ -92,11 +100,10 @@ const std::filesystem::path& Production(bool plane) {
 
 // Plays a production once through the real player and reads its statistics line; false when the
 // player printed none.
-bool PlayOnce(const std::filesystem::path& production, bool spin, int width, int height, Pacing& run) {
+bool PlayOnce(const std::filesystem::path& production, int width, int height, Pacing& run) {
   glozmu::bench::PlayerStats stats;
   const double cpuBefore = ChildrenCpuSeconds();
-  const bool played =
-      glozmu::bench::PlayForStats(production, width, height, spin ? "GLOZMU_BENCH_SPIN_WAIT=1" : "", stats);
+  const bool played = glozmu::bench::PlayForStats(production, width, height, "", stats);
   const double cpu = ChildrenCpuSeconds() - cpuBefore;
   if (!played) return false;
   // The player prints averages per frame; the totals add up over repetitions.
@@ -125,32 +132,87 @@ void AddRun(Pacing& total, const Pacing& run, benchmark::State& state) {
   state.counters["process_cpu_ms_per_frame"] = run.PerFrame(run.processCpuMs);
 }
 
+// The music's position in whole milliseconds since `start`, as the silent output reports it.
+int64_t MusicMs(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// A frame's drawing: CPU work of the main thread for that long.
+void DrawFor(std::chrono::microseconds work) {
+  const auto end = std::chrono::steady_clock::now() + work;
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}
+
+// Frames of `work` each, for `seconds` of music, waiting between them as the show does (or polling
+// the whole way): the same steps as the show clock's wait outside a capture.
+Pacing PlayWaits(bool polling, std::chrono::microseconds work, double seconds) {
+  using glozmu::FrameClock;
+  Pacing run;
+  const auto start = std::chrono::steady_clock::now();
+  const int32_t last = FrameClock::Frame(int64_t(seconds * 1000));
+  for (int32_t previous = 0; previous < last;) {
+    const double waitStart = glozmu::ThreadCpuSeconds();
+    int64_t ms = MusicMs(start);
+    int32_t frame = FrameClock::Frame(ms);
+    while (frame <= previous) {
+      if (!polling) {
+        const int64_t sleepUs = glozmu::SleepBeforeFrameUs(FrameClock::FirstMs(int64_t(previous) + 1) - ms);
+        if (sleepUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
+      }
+      ms = MusicMs(start);
+      frame = FrameClock::Frame(ms);
+    }
+    run.waitMs += (glozmu::ThreadCpuSeconds() - waitStart) * 1000;
+    run.lateMs += double(ms - FrameClock::FirstMs(frame));
+    run.skipped += frame - previous - 1;
+    ++run.drawn;
+    previous = frame;
+    const double drawStart = glozmu::ThreadCpuSeconds();
+    DrawFor(work);
+    run.engineMs += (glozmu::ThreadCpuSeconds() - drawStart) * 1000;
+  }
+  run.processCpuMs = run.waitMs + run.engineMs;
+  return run;
+}
+
+void BM_FrameWait(benchmark::State& state) {
+  const bool polling = state.range(0) != 0;
+  const int workUs = int(state.range(1));
+  state.SetLabel(std::string(polling ? "reference: polling wait" : "sleep, then poll") + ", frames of " +
+                 std::to_string(workUs / 1000) + " ms");
+  Pacing run;
+  for (auto _ : state) run = PlayWaits(polling, std::chrono::microseconds(workUs), ShowSeconds());
+  AddRun(waitResults[{polling, workUs}], run, state);
+}
+// The reference and the show's wait one after the other, with light and heavy frames.
+BENCHMARK(BM_FrameWait)
+    ->Args({1, 4000})
+    ->Args({0, 4000})
+    ->Args({1, 12000})
+    ->Args({0, 12000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 void BM_ShowPacing(benchmark::State& state) {
-  const bool spin = state.range(0) != 0;
-  const int width = int(state.range(1)), height = int(state.range(2));
-  state.SetLabel(std::string(spin ? "old: polling wait" : "new: sleep, then poll") + ", " +
-                 std::to_string(width) + "x" + std::to_string(height));
+  const int width = int(state.range(0)), height = int(state.range(1));
+  state.SetLabel("the player, " + std::to_string(width) + "x" + std::to_string(height));
   if (Production(false).empty()) {
     state.SkipWithError("glozmu-sqp failed");
     return;
   }
   Pacing run;
   for (auto _ : state) {
-    if (!PlayOnce(Production(false), spin, width, height, run)) {
+    if (!PlayOnce(Production(false), width, height, run)) {
       state.SkipWithError("the player printed no statistics");
       return;
     }
   }
-  AddRun(results[{spin, width}], run, state);
+  AddRun(results[width], run, state);
 }
-// The reference and the new wait one after the other at each size.
-BENCHMARK(BM_ShowPacing)
-    ->Args({1, 640, 480})
-    ->Args({0, 640, 480})
-    ->Args({1, 1280, 720})
-    ->Args({0, 1280, 720})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+// The reference size first.
+BENCHMARK(BM_ShowPacing)->Args({640, 480})->Args({1280, 720})->Iterations(1)->Unit(benchmark::kSecond);
 
 // Empty show and plane show, by "plane".
 std::map<bool, Pacing> planeResults;
@@ -164,7 +226,7 @@ void BM_PlanePacing(benchmark::State& state) {
   }
   Pacing run;
   for (auto _ : state) {
-    if (!PlayOnce(Production(plane), false, 640, 480, run)) {
+    if (!PlayOnce(Production(plane), 640, 480, run)) {
       state.SkipWithError("the player printed no statistics");
       return;
     }
@@ -179,17 +241,27 @@ double Ratio(double now, double before) { return before > 0 ? now / before : 0; 
 
 int main(int argc, char** argv) {
   const int result = glozmu::bench::RunBenchmarks(argc, argv, [](const glozmu::bench::BenchTimes&) {
-    for (const int width : {640, 1280}) {
-      const auto before = results.find({true, width}), now = results.find({false, width});
-      if (before == results.end() || now == results.end()) continue;
+    for (const int workUs : {4000, 12000}) {
+      const auto before = waitResults.find({true, workUs}), now = waitResults.find({false, workUs});
+      if (before == waitResults.end() || now == waitResults.end()) continue;
       const Pacing &o = before->second, &n = now->second;
       std::printf(
-          "%s, new wait / polling wait: frames on their music frame %.3f (%.4f vs %.4f), ms into the "
+          "frames of %d ms, sleep-then-poll / polling wait: frames on their music frame %.3f (%.4f vs %.4f), "
+          "ms into the frame %.2f (%.3f vs %.3f), wait CPU per frame %.3f (%.3f vs %.3f ms)\n",
+          workUs / 1000, Ratio(n.OnTimeShare(), o.OnTimeShare()), n.OnTimeShare(), o.OnTimeShare(),
+          Ratio(n.PerFrame(n.lateMs), o.PerFrame(o.lateMs)), n.PerFrame(n.lateMs), o.PerFrame(o.lateMs),
+          Ratio(n.PerFrame(n.waitMs), o.PerFrame(o.waitMs)), n.PerFrame(n.waitMs), o.PerFrame(o.waitMs));
+    }
+    const auto small = results.find(640), large = results.find(1280);
+    if (small != results.end() && large != results.end()) {
+      const Pacing &o = small->second, &n = large->second;
+      std::printf(
+          "the player, 1280 x 720 / 640 x 480: frames on their music frame %.3f (%.4f vs %.4f), ms into the "
           "frame %.2f (%.3f vs %.3f), wait CPU per frame %.3f, process CPU per frame %.3f (%.2f vs %.2f "
           "ms)\n",
-          width == 640 ? "640 x 480" : "1280 x 720", Ratio(n.OnTimeShare(), o.OnTimeShare()), n.OnTimeShare(),
-          o.OnTimeShare(), Ratio(n.PerFrame(n.lateMs), o.PerFrame(o.lateMs)), n.PerFrame(n.lateMs),
-          o.PerFrame(o.lateMs), Ratio(n.PerFrame(n.waitMs), o.PerFrame(o.waitMs)),
+          Ratio(n.OnTimeShare(), o.OnTimeShare()), n.OnTimeShare(), o.OnTimeShare(),
+          Ratio(n.PerFrame(n.lateMs), o.PerFrame(o.lateMs)), n.PerFrame(n.lateMs), o.PerFrame(o.lateMs),
+          Ratio(n.PerFrame(n.waitMs), o.PerFrame(o.waitMs)),
           Ratio(n.PerFrame(n.processCpuMs), o.PerFrame(o.processCpuMs)), n.PerFrame(n.processCpuMs),
           o.PerFrame(o.processCpuMs));
     }

@@ -103,13 +103,13 @@ void DisplayFrame() {
 }
 
 void ClearLetterboxBars(int width, int height) {
-  const int bar = static_cast<int>(RoundHalfEven(0.2 * height));
+  const int bar = RoundToInt32(0.2 * height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glScissor(0, 0, width, bar);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  glScissor(0, static_cast<int>(RoundHalfEven(0.8 * height)), width, bar);
+  glScissor(0, RoundToInt32(0.8 * height), width, bar);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  glScissor(0, bar, width, static_cast<int>(RoundHalfEven(0.6 * height)));
+  glScissor(0, bar, width, RoundToInt32(0.6 * height));
 }
 
 void Reshape(int width, int height) {
@@ -123,9 +123,7 @@ void Reshape(int width, int height) {
   glLoadIdentity();
   gluPerspective(gSettings.fieldOfView, double(gSettings.aspectFactor) * kProjectionAspect, kNearPlane,
                  gEngine.farPlane);
-  if (gProgram.letterbox)
-    glScissor(0, static_cast<int>(RoundHalfEven(0.2 * height)), width,
-              static_cast<int>(RoundHalfEven(0.6 * height)));
+  if (gProgram.letterbox) glScissor(0, RoundToInt32(0.2 * height), width, RoundToInt32(0.6 * height));
   glMatrixMode(matrixMode);
 }
 

@@ -70,7 +70,7 @@ void ResetLoading() { gLoading = LoadingState{}; }
 
 int32_t LoadingVolume(uint32_t step) {
   if (step >= kFinalStep) return 0;
-  return static_cast<int32_t>(RoundHalfEven(double(kFinalStep - step) * 255 / kFinalStep));
+  return RoundToInt32(double(kFinalStep - step) * 255 / kFinalStep);
 }
 
 void LoadingStep() {

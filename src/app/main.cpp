@@ -1,9 +1,7 @@
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/command_line.h"
-#include "app/display.h"
 #include "app/program.h"
 #include "cli/command_line.h"
 #include "core/numbers.h"
@@ -41,7 +39,6 @@ int RunPlayer(const cli::Arguments& arguments) {
     options.firstFrame = line.firstFrame;
     options.lastFrame = line.lastFrame;
     options.stats = line.stats;
-    if (const char* hidden = std::getenv("GLOZMU_HIDE_EXTENSIONS")) options.hiddenExtensions = hidden;
     if (!line.dataDir.empty()) SetDataDirectory(line.dataDir);
     if (const std::string missing = CheckProductionPresent(); !missing.empty())
       return cli::Fail(arguments, missing);
@@ -55,6 +52,7 @@ int RunPlayer(const cli::Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReadProgramEnvironment();
   gProgram.arguments = {argc, argv};
   return cli::RunProgram(PlayerProgram(RunPlayer), argc, argv);
 }

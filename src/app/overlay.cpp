@@ -11,9 +11,9 @@
 #include "app/show_music.h"
 #include "core/rounding.h"
 #include "gl/display_state.h"
+#include "mesh/scene_table.h"
 #include "render/draw_counters.h"
 #include "render/unit_square.h"
-#include "mesh/scene_table.h"
 
 namespace glozmu {
 namespace {
@@ -66,12 +66,12 @@ void DrawOverlay(int32_t ms) {
   FrameLoopState& loop = gFrameLoop;
   const int width = glutGet(GLUT_WINDOW_WIDTH);
   const int height = glutGet(GLUT_WINDOW_HEIGHT);
-  const int bar = static_cast<int>(RoundHalfEven(0.2 * height));
+  const int bar = RoundToInt32(0.2 * height);
   if (gProgram.letterbox) {
     glScissor(0, 0, width, bar);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glScissor(0, bar, width, static_cast<int>(RoundHalfEven(0.6 * height)));
+    glScissor(0, bar, width, RoundToInt32(0.6 * height));
     glDisable(GL_SCISSOR_TEST);
   }
   glEnable(GL_LINE_SMOOTH);

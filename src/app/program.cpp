@@ -7,18 +7,22 @@
 #include <filesystem>
 
 #include "app/display.h"
+#include "app/display_gamma.h"
 #include "app/frame_loop.h"
+#include "app/launcher_choices.h"
 #include "app/live_link.h"
 #include "app/loading.h"
 #include "app/settings.h"
-#include "app/show_clock.h"
 #include "app/show_data.h"
 #include "app/show_music.h"
 #include "core/exit_actions.h"
 #include "desktop/desktop_guardian.h"
 #include "gl/display_state.h"
+#include "image/material.h"
 #include "layers2d/move_list.h"
 #include "layers2d/sprite.h"
+#include "mesh/scene_table.h"
+#include "mesh/terrain_table.h"
 #include "render/engine_globals.h"
 #include "storage/data_directory.h"
 #include "ui/message_box.h"
@@ -68,12 +72,23 @@ ProgramState gProgram;
 
 void ResetProgram() { gProgram = ProgramState{}; }
 
+void ReadProgramEnvironment() {
+  ProgramEnvironment& environment = gProgram.environment;
+  environment = ProgramEnvironment{};
+  environment.messages = MessageModeFor(std::getenv("GLOZMU_MESSAGES"), std::getenv("DISPLAY") != nullptr);
+  if (const char* hidden = std::getenv("GLOZMU_HIDE_EXTENSIONS")) environment.hiddenExtensions = hidden;
+  gMessageBoxes.mode = environment.messages;
+}
+
 void ApplyModuleDefaults() {
-  // The memory-file buffer starts empty with its module; the live link starts inactive, and the
-  // engine's globals and record tables are reset here, in this order.
+  // Every module resets only its own state; this is the one list of them, in start-up order. The
+  // memory-file buffer starts empty with its module.
   ResetLiveLink();
   gProgram.debugMode = false;
   ResetEngineGlobals();
+  ResetSceneTable();
+  ResetTerrainTable();
+  ResetMaterials();
   ResetSprites();
   ResetMoveLists();
   gProgram.letterbox = false;
@@ -81,7 +96,6 @@ void ApplyModuleDefaults() {
   ResetFrameLoop();
   ResetLoading();
   ResetShowMusic();
-  ResetShowClock();
 }
 
 std::string CheckProductionPresent() {
@@ -98,7 +112,6 @@ void ProgramMain(const CommandLine& line) {
   if (StartDesktopGuardian()) RegisterExitAction(DismissDesktopGuardian);
   ApplyModuleDefaults();
   gFrameLoop.stats.startSeconds = MonotonicSeconds();
-  gShowClock.spinWait = std::getenv("GLOZMU_BENCH_SPIN_WAIT") != nullptr;
   OpenShowDisplay(line);
   if (line.soundDriver >= 0) gSettings.soundDriver = line.soundDriver;
   if (line.gammaChoice >= 0) gSettings.gammaChoice = line.gammaChoice;

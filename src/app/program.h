@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "ui/message_box.h"
 
 namespace glozmu {
 
@@ -20,7 +21,13 @@ struct RunOptions {
   int32_t firstFrame = 0;
   int32_t lastFrame = 0;
   bool stats = false;
-  std::string hiddenExtensions;  // GLOZMU_HIDE_EXTENSIONS: OpenGL extensions treated as missing
+};
+
+// What the player takes from its environment, read once when it starts; the modules are handed
+// their values from here and read no variables of their own.
+struct ProgramEnvironment {
+  MessageMode messages = MessageMode::kWindow;  // GLOZMU_MESSAGES, and whether DISPLAY is set
+  std::string hiddenExtensions;                 // GLOZMU_HIDE_EXTENSIONS: extensions treated as missing
 };
 
 // The program's command line, for glutInit.
@@ -33,10 +40,15 @@ struct ProgramState {
   bool debugMode = false;  // the editor's small looping window (live link)
   bool letterbox = false;  // draw into the middle 60 % of the window height
   RunOptions options;
+  ProgramEnvironment environment;
   ProgramArguments arguments;
 };
 extern ProgramState gProgram;
 void ResetProgram();
+
+// Reads the environment into gProgram.environment and hands the message boxes their mode: the
+// first thing the player does.
+void ReadProgramEnvironment();
 
 // Starts the program; never returns.
 [[noreturn]] void ProgramMain(const CommandLine& line);

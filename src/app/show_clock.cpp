@@ -1,6 +1,5 @@
 #include "app/show_clock.h"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -19,23 +18,9 @@ using Clock = std::chrono::steady_clock;
 
 // Waits on the stream give up after this long with the sync message instead of hanging.
 constexpr auto kClockTimeout = std::chrono::seconds(5);
-// The stretch before the next frame that is polled instead of slept: more than a sleeping thread
-// usually takes to wake. A later wake-up (a machine loaded past its cores) starts that one frame
-// late by the difference, still on its music frame unless it is most of a frame late.
-constexpr int64_t kPollStretchUs = 2000;
-constexpr int64_t kFrameUs = 1000000 / 60 + 1;
-
 [[noreturn]] void FailSync() { FailSound("Couldn't get time synced with Muzik!", false); }
 
 }  // namespace
-
-ShowClockState gShowClock;
-
-void ResetShowClock() { gShowClock = ShowClockState{}; }
-
-int64_t SleepBeforeFrameUs(int64_t msToGo) {
-  return std::clamp<int64_t>((msToGo - 1) * 1000 - kPollStretchUs, 0, kFrameUs);
-}
 
 int32_t WaitForNextFrame() {
   FrameLoopState& loop = gFrameLoop;
@@ -71,7 +56,7 @@ int32_t WaitForNextFrame() {
     if (timedOut) FailSync();
     if (gProgram.options.capture) {
       AdvanceCaptureClock(loop.previousFrame);
-    } else if (!gShowClock.spinWait) {
+    } else {
       const int64_t sleepUs = SleepBeforeFrameUs(FrameClock::FirstMs(int64_t(loop.previousFrame) + 1) - ms);
       if (sleepUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
     }

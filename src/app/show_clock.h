@@ -9,24 +9,11 @@
 
 namespace glozmu {
 
-struct ShowClockState {
-  // Poll the stream the whole way instead of sleeping: the reference the frame-pacing benchmark
-  // measures against (GLOZMU_BENCH_SPIN_WAIT in the player's environment).
-  bool spinWait = false;
-};
-extern ShowClockState gShowClock;
-void ResetShowClock();
-
 // Reads the clock until the frame number has grown past the one drawn last; returns the stream
 // position in ms. Past the show's end the program ends (debug mode: wraps to the start frame).
 int32_t WaitForNextFrame();
 
 // Waits until the stream plays, seeks it to ms and waits until it reports a position above 0.
 void SyncStreamTo(int32_t ms);
-
-// How long to sleep before polling when the music is `msToGo` whole milliseconds short of the next
-// frame: the position is truncated, so the frame may come a millisecond sooner, and a sleeping
-// thread wakes a little late; both are left to the poll. Never longer than one frame.
-int64_t SleepBeforeFrameUs(int64_t msToGo);
 
 }  // namespace glozmu

@@ -30,13 +30,13 @@ void DrawCircles(const PlaneView& plane, uint32_t f, int32_t amount, double s) {
       const double t = U32(f + uint32_t(i * j * 100));
       const uint32_t colour = Rgb(WaveByte(std::cos(t * kPi * s * 2)), WaveByte(std::sin(t * kPi * s * 1.5)),
                                   WaveByte(std::cos(t * kPi * s)));
-      const int64_t x =
-          (w >> 1) + RoundHalfEven(double(w >> 3) * std::sin(U32(f + uint32_t(i * 100)) * kPi * s));
-      const int64_t y =
-          (h >> 1) + RoundHalfEven(double(h >> 3) * std::cos(U32(f + uint32_t(j * 100)) * kPi * s));
-      const int64_t radius = RoundHalfEven(double(w >> 1) * (1 + std::sin(t * kPi * s * 0.3)) +
-                                           double(h >> 4) * std::cos(t * kPi * s * 0.5));
-      FuzzyCircle(plane, int32_t(x), int32_t(y), int32_t(radius), colour);
+      const int32_t x =
+          int32_t(w >> 1) + RoundToInt32(double(w >> 3) * std::sin(U32(f + uint32_t(i * 100)) * kPi * s));
+      const int32_t y =
+          int32_t(h >> 1) + RoundToInt32(double(h >> 3) * std::cos(U32(f + uint32_t(j * 100)) * kPi * s));
+      const int32_t radius = RoundToInt32(double(w >> 1) * (1 + std::sin(t * kPi * s * 0.3)) +
+                                          double(h >> 4) * std::cos(t * kPi * s * 0.5));
+      FuzzyCircle(plane, x, y, radius, colour);
     }
   }
 }
@@ -55,7 +55,7 @@ void DrawCurves(const PlaneView& plane, uint32_t f, int32_t amount, double s) {
       for (int32_t m = 1; m <= 4 * n; ++m) {
         const uint32_t k = uint32_t(8 * m);
         const int32_t frame =
-            int32_t(16 * k + RoundHalfEven(4 * std::sin(U32(k * ui * uj * 64 + f) * kPi * s)));
+            int32_t(16 * k) + RoundToInt32(4 * std::sin(U32(k * ui * uj * 64 + f) * kPi * s));
         const float tension = float(0.6 + 0.25 * std::cos(U32(64 * k + f) * kPi * s));
         const float x = float(w1 + 1.5 * (w2 * std::sin(U32(128 * ui + f) * kPi * s) +
                                           w * std::cos(U32(k * uj * 64 + f) * kPi * (s + 0.002)) +
@@ -94,17 +94,16 @@ void DrawSpectrum(const PlaneView& plane, uint32_t f, int32_t style, int32_t amo
         Rgb(RoundHalfEven((std::cos((f + 0.11 * k) * kPi * s * 2) + 3) * double(v) * 0.25),
             RoundHalfEven((std::sin((f + 0.08 * k) * kPi * s * 1.5) + 3) * double(v) * 0.25),
             RoundHalfEven((std::cos((f + 0.23 * k) * kPi * s) + 3) * double(v) * 0.25));
-    const int32_t x = int32_t(RoundHalfEven(double(k) * double(w - 1) / (n - 1)));
+    const int32_t x = RoundToInt32(double(k) * double(w - 1) / (n - 1));
     if (style == 10) {
-      BlendPixel(plane, x, int32_t(RoundHalfEven(l * double(h - 1)) + (h >> 2)), colour);
-      BlendPixel(plane, x, int32_t(RoundHalfEven(l * double(3 * (h - 1))) + h / 6), colour);
-      BlendPixel(plane, x, int32_t(RoundHalfEven(l * double(4 * (h - 1))) + h / 7), colour);
-      BlendPixel(plane, x, int32_t(RoundHalfEven(l * double(6 * (h - 1))) + h / 9), colour);
-      BlendPixel(plane, x, int32_t(RoundHalfEven(l * double(7 * (h - 1))) + h / 10), colour);
+      BlendPixel(plane, x, RoundToInt32(l * double(h - 1)) + int32_t(h >> 2), colour);
+      BlendPixel(plane, x, RoundToInt32(l * double(3 * (h - 1))) + int32_t(h / 6), colour);
+      BlendPixel(plane, x, RoundToInt32(l * double(4 * (h - 1))) + int32_t(h / 7), colour);
+      BlendPixel(plane, x, RoundToInt32(l * double(6 * (h - 1))) + int32_t(h / 9), colour);
+      BlendPixel(plane, x, RoundToInt32(l * double(7 * (h - 1))) + int32_t(h / 10), colour);
     } else {
       const int64_t radius = std::llabs(RoundHalfEven(l * double(h - 1) * 1.25)) + (w >> 5);
-      FuzzyCircle(plane, x, int32_t((h >> 4) + RoundHalfEven(l * double(3 * (h - 1)))), int32_t(radius),
-                  colour);
+      FuzzyCircle(plane, x, int32_t(h >> 4) + RoundToInt32(l * double(3 * (h - 1))), int32_t(radius), colour);
     }
   }
 }
@@ -194,11 +193,11 @@ void DrawMoveListStyle(MoveList& list, uint32_t frame, int32_t style, int32_t am
   const PlaneView plane = ViewOf(list);
   const double f = frame, s = speed;
   if (!list.image.empty()) {
-    const int64_t cx =
-        (list.imageWidth >> 1) + RoundHalfEven(list.imageWidth * 0.5 * std::sin(f * kPi * s * 0.5));
-    const int64_t cy =
-        (list.imageHeight >> 1) + RoundHalfEven(list.imageHeight * 0.5 * std::sin(f * kPi * s * 0.8));
-    BlitImage(plane, list.image.data(), list.imageWidth, list.imageHeight, int32_t(cx), int32_t(cy),
+    const int32_t cx =
+        (list.imageWidth >> 1) + RoundToInt32(list.imageWidth * 0.5 * std::sin(f * kPi * s * 0.5));
+    const int32_t cy =
+        (list.imageHeight >> 1) + RoundToInt32(list.imageHeight * 0.5 * std::sin(f * kPi * s * 0.8));
+    BlitImage(plane, list.image.data(), list.imageWidth, list.imageHeight, cx, cy,
               BlitMode(std::clamp(list.blitMode, 0, 3)));
   }
   if (style == 0) DrawCircles(plane, frame, std::min(amount, kMaxShapeAmount), s);

@@ -103,8 +103,7 @@ std::string EncodeProject(std::span<const uint8_t> project) {
   return Frame(kProject, std::string_view(reinterpret_cast<const char*>(project.data()), project.size()));
 }
 
-uint16_t PortFromEnvironment() {
-  const char* text = std::getenv("GLOZMU_LIVE_PORT");
+uint16_t PortFromText(const char* text) {
   if (text == nullptr) return kDefaultPort;
   const std::string_view view = text;
   int port = 0;
@@ -113,5 +112,7 @@ uint16_t PortFromEnvironment() {
     return kDefaultPort;
   return uint16_t(port);
 }
+
+uint16_t PortFromEnvironment() { return PortFromText(std::getenv("GLOZMU_LIVE_PORT")); }
 
 }  // namespace glozmu::live

@@ -61,7 +61,11 @@ std::string EncodePosition(int32_t unit);
 std::string EncodePlayhead(int32_t unit, bool hold);
 std::string EncodeProject(std::span<const uint8_t> project);
 
-// The editor's port: GLOZMU_LIVE_PORT when it holds a port number (1..65535), else kDefaultPort.
+// The editor's port for a value of GLOZMU_LIVE_PORT (null when unset): the value when it is a port
+// number (1..65535), else kDefaultPort.
+uint16_t PortFromText(const char* text);
+// The same for the variable itself: read once, when a program (the link library, the editor
+// stand-in) starts.
 uint16_t PortFromEnvironment();
 
 }  // namespace glozmu::live

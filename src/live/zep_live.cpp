@@ -16,6 +16,7 @@ namespace glozmu::live {
 namespace {
 
 struct ZepLiveState {
+  uint16_t port = PortFromEnvironment();  // the editor's, read once when the player loads the library
   std::mutex lock;  // held only to read or change the fields below, never across socket calls
   bool connected = false;
   int socket = -1;
@@ -107,7 +108,7 @@ int32_t STARTSOCK() {
     std::lock_guard guard(state.lock);
     if (state.connected) return 1;
   }
-  const int socket = ConnectLoopback(PortFromEnvironment());
+  const int socket = ConnectLoopback(state.port);
   if (socket < 0) return 0;
   const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake < 0 || !SendAll(socket, EncodeHello())) {

@@ -13,10 +13,7 @@ float SpreadOffset(float centre, float spread, int32_t steps) {
   return float(double(centre) + double(spread) * 0.5 - double(RandomInt(steps)) * 0.001);
 }
 
-int32_t SpreadSteps(float spread) {
-  const int64_t steps = RoundHalfEven(double(spread) * 1000);
-  return int32_t(std::clamp<int64_t>(steps, 0, INT32_MAX));
-}
+int32_t SpreadSteps(float spread) { return std::max(0, RoundToInt32(double(spread) * 1000)); }
 
 }  // namespace
 

@@ -2,12 +2,20 @@
 
 #include <algorithm>
 
+#include "core/rounding.h"
+
 namespace glozmu {
 
 SceneObject NewMeshObject(const std::string& name) {
   SceneObject object;
   object.name = name;
   return object;
+}
+
+int32_t FurRingLength(int32_t layers, float lag) {
+  const double entries = double(layers) * lag / 60;
+  if (!(entries > -9.2233720368547758e18 && entries < 9.2233720368547758e18)) return 0;
+  return int32_t(std::clamp<int64_t>(RoundHalfEven(entries), 0, kMaxVertexFrames));
 }
 
 SceneObject NewDummyObject() {

@@ -212,13 +212,19 @@ struct Scene {
 SceneObject NewMeshObject(const std::string& name);
 SceneObject NewDummyObject();
 
-// The eight corners of the box around `count` points, in boundingBox order; no points keep the
-// search's start values.
 // The counts of objects and lights a pass may walk: the scene's own, limited to its arrays (and
 // lights to the eight OpenGL lights).
 int32_t SceneObjectCount(const Scene& scene);
 int32_t SceneLightCount(const Scene& scene);
 
+// Entries of the ring of recent shapes a furry soft body keeps for its shells: layers x lag / 60
+// frames, rounded, at most kMaxVertexFrames. Fewer than half an entry (a lag or layer count of 0
+// or below, NaN) gives no ring, and so does a product too large to round (beyond 64 bits).
+// Scene building fills, fur clips refill and the shells read exactly these entries.
+int32_t FurRingLength(int32_t layers, float lag);
+
+// The eight corners of the box around `count` points, in boundingBox order; no points keep the
+// search's start values.
 void ComputeBoundingBox(const Vec3* points, int32_t count, Vec3 box[8]);
 // The corners of the box [lo, hi] in boundingBox order.
 void BoxCorners(const float lo[3], const float hi[3], Vec3 box[8]);

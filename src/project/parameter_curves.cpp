@@ -14,10 +14,10 @@ namespace {
 constexpr int32_t kMaxBandWidth = 65535;
 
 float SpectrumBand(const ClipParameter& p) {
-  int32_t w = int32_t(RoundHalfEven(double(p.phase) * 511));
+  int32_t w = RoundToInt32(double(p.phase) * 511);
   if (w > kMaxBandWidth) w = kMaxBandWidth;
   const int32_t half = w / 2;
-  const int64_t first = int64_t(int32_t(RoundHalfEven(double(p.frequency) * 511))) - half;
+  const int64_t first = int64_t(RoundToInt32(double(p.frequency) * 511)) - half;
   float sum = 0;
   for (int32_t i = 0; i <= w; ++i) {
     const float level = gSpectrum.levels[size_t((first + i) & (kSpectrumBands - 1))];

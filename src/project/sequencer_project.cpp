@@ -175,12 +175,12 @@ void MatchCounts(SequencerProject& project) {
 
 // The product is taken in extended precision before rounding: 0.275 s is frame 17 (16.50000000000000133),
 // not the 16 that a double product (exactly 16.5, ties to even) would give.
-int32_t SecondsToFrames(long double seconds) { return int32_t(RoundHalfEven(seconds * 60)); }
+int32_t SecondsToFrames(long double seconds) { return RoundToInt32(seconds * 60); }
 
 // Position 1 is the frame after the track's last one. The sum is taken in 64 bits so that the
 // largest length cannot overflow, the product in extended precision as for times.
 int32_t KeyPositionToFrame(double position, int32_t trackLength) {
-  return int32_t(RoundHalfEven(static_cast<long double>(int64_t(trackLength) + 1) * position));
+  return RoundToInt32(static_cast<long double>(int64_t(trackLength) + 1) * position);
 }
 
 float PhaseFromDegrees(double degrees) { return float(degrees * kTimelinePi / 180); }

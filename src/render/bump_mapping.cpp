@@ -23,7 +23,8 @@ namespace {
 
 using D = double;
 
-int32_t R(D x) { return int32_t(std::clamp<int64_t>(RoundHalfEven(x), INT32_MIN, INT32_MAX)); }
+// Shifts of a frame number: always within 32 bits.
+int32_t R(D x) { return RoundToInt32(x); }
 
 bool IsPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 

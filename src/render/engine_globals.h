@@ -1,5 +1,6 @@
 // The engine's run-wide values, set once at start-up among the module defaults: the OpenGL light
-// each scene light uses, the fixed 4:3 projection, the far plane, and every record table empty.
+// each scene light uses, the fixed 4:3 projection and the far plane. The record tables below the
+// renderer (scenes, terrains, materials) have resets of their own.
 #pragma once
 
 #include <GL/gl.h>
@@ -17,7 +18,7 @@ struct EngineGlobals {
 };
 extern EngineGlobals gEngine;
 
-// Fills the light table, sets the view values and empties the scene, terrain and material tables.
+// Fills the light table and sets the view values.
 void ResetEngineGlobals();
 
 }  // namespace glozmu

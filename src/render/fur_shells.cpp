@@ -17,13 +17,6 @@ namespace {
 using D = double;
 constexpr D kPi = 3.14159265358979323846;
 
-int64_t R(D x) { return std::isfinite(x) ? RoundHalfEven(x) : 0; }
-
-// Entries of a soft body's shape ring: n0 x lag / 60, at most the vertex-frame slots.
-int32_t RingLength(int32_t layers, float lag) {
-  return int32_t(std::clamp<int64_t>(R(D(layers) * lag / 60), 0, kMaxVertexFrames));
-}
-
 int32_t Wrap(int64_t index, int32_t length) { return int32_t(((index % length) + length) % length); }
 
 // Shapes of another vertex count (a ring never filled) are not copied.
@@ -44,19 +37,19 @@ void DrawKeyframedShell(Scene& scene, int32_t i, int32_t frame, int32_t s, int32
   const D lag = o.furParameters[2];
   const D sway = (1 + 0.3333 * std::cos(0.007 * kPi * (frame + 0.25 * s * lag / n))) *
                  (1 + 0.25 * std::sin(0.01 * kPi * (frame + s * lag / n)));
-  const int64_t lagFrame = R(frame - sway * t * lag);
+  const int32_t lagFrame = RoundToInt32(frame - sway * t * lag);
   if (lagFrame < 0) {
     ApplyObjectHierarchy(scene, i, 0, true, false);
     DrawObject(o, scene, 0, lights);
     return;
   }
   Vec3 then{0, 0, 0}, now{0, 0, 0};
-  EvaluateKeySpline(o.positionTrack, int32_t(lagFrame), then);
+  EvaluateKeySpline(o.positionTrack, lagFrame, then);
   EvaluateKeySpline(o.positionTrack, frame, now);
   glTranslatef(float(0.75 * (D(now.x) - then.x)), float(0.75 * (D(now.y) - then.y)),
                float(0.75 * (D(now.z) - then.z)));
-  ApplyObjectHierarchy(scene, i, int32_t(lagFrame), true, false);
-  DrawObject(o, scene, int32_t(lagFrame), lights);
+  ApplyObjectHierarchy(scene, i, lagFrame, true, false);
+  DrawObject(o, scene, lagFrame, lights);
 }
 
 // Soft-body shells: an earlier shape from the ring, swayed about the box's maximum corner and
@@ -66,8 +59,8 @@ void DrawSoftShell(Scene& scene, int32_t i, int32_t frame, int32_t s, int32_t n,
   SceneObject& o = scene.objects[size_t(i)];
   const D lag = o.furParameters[2];
   if (ring > 0) {
-    const int64_t k =
-        R((0.75 + 0.25 * std::sin(0.006 * kPi * (frame + s * lag / n))) * s * n0 * lag / (60.0 * n));
+    const int64_t k = RoundToInt32((0.75 + 0.25 * std::sin(0.006 * kPi * (frame + s * lag / n))) * s * n0 *
+                                   lag / (60.0 * n));
     CopyShape(o.vertices, o.vertexFrames[size_t(Wrap(int64_t(o.furLayerIndex) - k, ring))]);
   }
   const Vec3& g = o.furGravity;
@@ -98,10 +91,10 @@ void DrawFurShells(Scene& scene, int32_t objectIndex, int32_t frame, const Vec3*
   SwapFurTexture(o);
   const Vec3 g0 = o.furGravity;
   const int32_t n0 = o.furLayers;
-  const int32_t n = int32_t(std::clamp<int64_t>(R(D(n0) * o.depthFactor), 0, INT32_MAX));
+  const int32_t n = std::max(0, RoundToInt32(D(n0) * o.depthFactor));
   o.furLayers = n;
   // A lag of 0 leaves a soft body without a ring: its shells all take the current shape.
-  const int32_t ring = o.flex ? RingLength(n0, o.furParameters[2]) : 0;
+  const int32_t ring = o.flex ? FurRingLength(n0, o.furParameters[2]) : 0;
   if (ring > 0) {
     o.furLayerIndex = Wrap(o.furLayerIndex, ring);
     o.vertexFrames[size_t(o.furLayerIndex)] = o.vertices;

@@ -17,7 +17,9 @@ namespace {
 
 using D = double;
 
-int32_t R(D x) { return int32_t(std::clamp<int64_t>(RoundHalfEven(x), INT32_MIN, INT32_MAX)); }
+// A corner far beyond the window stays on its side of it: window positions and the relief's reach
+// are held to the int32 range before they are rounded.
+D HeldToInt32Range(D x) { return std::clamp(x, D(INT32_MIN), D(INT32_MAX)); }
 
 void ShiftCoords(SceneObject& o, D du, D dv) {
   for (TexCoord& c : o.texCoords) c = TexCoord{float(D(c.u) + du), float(D(c.v) + dv)};
@@ -56,7 +58,8 @@ void PrepareRefraction(SceneObject& o) {
   for (const Vec3& corner : o.boundingBox) {
     double window[3];
     if (!ProjectToWindow(view, corner, window) || !(window[2] > 0 && window[2] < 1)) continue;
-    const int32_t x = R(window[0]), y = R(window[1]);
+    const int32_t x = RoundToInt32(HeldToInt32Range(window[0])),
+                  y = RoundToInt32(HeldToInt32Range(window[1]));
     xmin = std::min(xmin, x);
     xmax = std::max(xmax, x);
     ymin = std::min(ymin, y);
@@ -65,10 +68,11 @@ void PrepareRefraction(SceneObject& o) {
   // The relief may pull in the picture from beyond the object's own outline.
   const float ox = float(D(windowWidth) * o.refractStrength);
   const float oy = float(D(windowHeight) * o.refractStrength);
-  xmin -= R(ox);
-  xmax += R(ox);
-  ymin -= R(oy);
-  ymax += R(oy);
+  const int32_t reachX = RoundToInt32(HeldToInt32Range(ox)), reachY = RoundToInt32(HeldToInt32Range(oy));
+  xmin -= reachX;
+  xmax += reachX;
+  ymin -= reachY;
+  ymax += reachY;
   xmax = std::min(xmax, w);
   ymax = std::min(ymax, h);
   xmin = std::max(xmin, 0);

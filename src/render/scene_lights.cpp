@@ -52,8 +52,8 @@ bool LightSeen(const WindowProjection& view, const Vec3& position) {
   if (!ProjectToWindow(view, position, w)) return false;
   if (!WindowPointInView(view, w)) return true;
   // x < width may still round to width: read the last column then.
-  const GLint x = GLint(std::min<int64_t>(RoundHalfEven(w[0]), view.viewport[2] - 1));
-  const GLint y = GLint(std::min<int64_t>(RoundHalfEven(w[1]), view.viewport[3] - 1));
+  const GLint x = std::min<GLint>(RoundToInt32(w[0]), view.viewport[2] - 1);
+  const GLint y = std::min<GLint>(RoundToInt32(w[1]), view.viewport[3] - 1);
   float stored = 0;
   glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &stored);
   return stored > w[2];

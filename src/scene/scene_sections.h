@@ -1,7 +1,8 @@
 // The scene sections of the script: 3DS (one scene each, with its scene-wide settings and
 // particle systems), LODTERRAIN (one generated terrain and its scene per PARAM line), OBJS
-// (settings of the current scene's objects), LIGHTS (of its lights).
-// Each scene is finished (edge lists, tangents) when the next scene starts and at the end.
+// (settings of the current scene's objects), LIGHTS (of its lights). The reader walks the lines
+// and sections; the keys of each line are in scene_keys.h. Each scene is finished (edge lists,
+// tangents) when the next scene starts and at the end.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,10 @@
 
 namespace glozmu {
 
+// Values a script line may carry; more are cut with a warning.
 constexpr int32_t kSceneLineValues = 22;
-constexpr int32_t kTerrainParamValues = 14;  // fewer and a LODTERRAIN PARAM line is ignored  // values a
-                                             // script line may carry; more are cut with a warning
+// Fewer and a LODTERRAIN PARAM line is ignored.
+constexpr int32_t kTerrainParamValues = 14;
 
 // Reads every scene section of the script (normally scr\script_quince.ini) into the scene table.
 // Bad numbers raise ConversionError with the script's name and line attached.
@@ -24,8 +26,6 @@ void LoadScenes(std::string_view scriptName);
 // The same over a script already open (scriptName names it in messages); the file stays open.
 void ReadSceneSections(MemoryFile& file, std::string_view scriptName);
 
-// All objects of the scene become morph targets of its first one (scaled, pivot applied).
-void MorphScene(Scene& scene, const Vec3& scale, int32_t n);
 // Appends a terrain object with the mesh defaults and no arrays; returns its index.
 int32_t AddTerrainObject(Scene& scene, const std::string& name);
 // A LODTERRAIN PARAM line (at least kTerrainParamValues values): appends a LodTerrain with its
@@ -33,11 +33,5 @@ int32_t AddTerrainObject(Scene& scene, const std::string& name);
 // and the terrain object, and, for a generated texture, a material named after the terrain.
 // Grid sides that are no power of two from 2 to 4096 are clamped with a warning naming the line.
 void AddLodTerrain(const std::vector<std::string>& values, std::string_view scriptName, int line);
-// The first material with that name, else the last material of the table (-1 when it is empty).
-int32_t MaterialOrLast(const std::string& name);
-// MODULATE and REPLACE set the mode; other words keep it.
-void SetTextureEnvMode(int32_t& mode, const std::string& word);
-// The build step of a scene: box culling, edge lists, tangents.
-void FinishScene(Scene& scene);
 
 }  // namespace glozmu

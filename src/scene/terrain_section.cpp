@@ -9,14 +9,15 @@
 #include "core/short_string.h"
 #include "image/material.h"
 #include "image/texture.h"
-#include "texgen/texture_layers.h"
-#include "texgen/texture_program.h"
 #include "image/texture_recipes.h"
 #include "mesh/load_3ds.h"
-#include "scene/scene_sections.h"
 #include "mesh/scene_table.h"
 #include "mesh/terrain_maps.h"
 #include "mesh/terrain_table.h"
+#include "scene/scene_keys.h"
+#include "scene/scene_sections.h"
+#include "texgen/texture_layers.h"
+#include "texgen/texture_program.h"
 
 namespace glozmu {
 namespace {
@@ -130,6 +131,11 @@ void AddLodTerrain(const std::vector<std::string>& v, std::string_view scriptNam
                         ParseInteger(v[13]), maxIndex);
   }
   gTerrainTable.terrains.push_back(std::move(t));
+}
+
+int32_t AddTerrainObject(Scene& scene, const std::string& name) {
+  scene.objects.push_back(NewMeshObject(name));
+  return scene.objectCount++;
 }
 
 }  // namespace glozmu

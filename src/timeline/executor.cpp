@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/rounding.h"
-#include "timeline/gl_clips.h"
 #include "project/parameter_curves.h"
+#include "timeline/gl_clips.h"
 #include "timeline/scene_clips.h"
 #include "timeline/sprite_clips.h"
 
@@ -32,19 +32,10 @@ void ResetTopLevelState(const ExecutorState& state) {
 
 }  // namespace
 
-int32_t RoundToInt32(double value) {
-  const int64_t rounded = RoundHalfEven(value);
-  if (rounded < INT32_MIN || rounded > INT32_MAX) return INT32_MIN;
-  return static_cast<int32_t>(rounded);
-}
-
 int32_t LocalTime(const Track& track, int32_t frame) {
   const long double scaled = static_cast<long double>(int64_t(frame) - track.start) * track.speed;
-  const int64_t rounded = RoundHalfEven(scaled);
-  // A rounding that does not fit 32 bits is the hardware's INT32_MIN, and then 0 like any
-  // negative time.
-  if (rounded < INT32_MIN || rounded > INT32_MAX) return 0;
-  const int64_t local = rounded + track.offset;
+  // A rounding that does not fit 32 bits is INT32_MIN, and then 0 like any negative time.
+  const int64_t local = int64_t(RoundToInt32(scaled)) + track.offset;
   if (local < 0) return 0;
   return static_cast<int32_t>(std::min<int64_t>(local, INT32_MAX));
 }

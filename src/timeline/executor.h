@@ -48,10 +48,6 @@ struct ParameterSlot {
 void FillSlots(const Clip& clip, const Track& track, const ExecutorState& state,
                std::span<const ParameterSlot> slots);
 
-// Nearest integer, halves to even; values beyond 32 bits (and NaN) give INT32_MIN, the integer
-// conversion's out-of-range result.
-int32_t RoundToInt32(double value);
-
 // Track local time: R((frame - start) * speed) + offset, never below 0.
 int32_t LocalTime(const Track& track, int32_t frame);
 

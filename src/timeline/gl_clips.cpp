@@ -1,6 +1,7 @@
 #include "timeline/gl_clips.h"
 
 #include "core/random.h"
+#include "core/rounding.h"
 #include "gl/display_state.h"
 #include "gl/window_size.h"
 #include "image/material.h"

@@ -5,11 +5,11 @@
 
 #include "core/rounding.h"
 #include "core/short_string.h"
-#include "render/mesh_deformers.h"
-#include "render/scene_renderer.h"
 #include "mesh/particle_setup.h"
 #include "mesh/scene_table.h"
 #include "mesh/terrain_table.h"
+#include "render/mesh_deformers.h"
+#include "render/scene_renderer.h"
 
 namespace glozmu {
 namespace {
@@ -110,16 +110,15 @@ void ChangeFur(SceneObject& o, float layers, float length, float strength, const
                float laxity) {
   const int32_t wanted = RoundToInt32(layers);
   if (wanted > 1 && laxity > 0 && !(wanted == o.furLayers && laxity == o.furParameters[2])) {
-    const auto copies = [](int32_t furLayers, float laxity) {
-      return std::clamp<int64_t>(RoundHalfEven(D(furLayers) * laxity / 60), 0, kMaxVertexFrames);
-    };
     if (o.flex)
-      for (int64_t k = 0; k < copies(o.furLayers, o.furParameters[2]); ++k) o.vertexFrames[size_t(k)] = {};
+      for (int32_t k = 0, n = FurRingLength(o.furLayers, o.furParameters[2]); k < n; ++k)
+        o.vertexFrames[size_t(k)] = {};
     o.furLayers = o.flex ? std::min(wanted, kMaxVertexFrames) : wanted;
     o.furParameters[2] = laxity;
     if (o.flex) {
       o.furLayerIndex = 0;
-      for (int64_t k = 0; k < copies(o.furLayers, laxity); ++k) o.vertexFrames[size_t(k)] = o.vertices;
+      for (int32_t k = 0, n = FurRingLength(o.furLayers, laxity); k < n; ++k)
+        o.vertexFrames[size_t(k)] = o.vertices;
     }
   }
   o.furParameters[0] = length;

@@ -14,8 +14,8 @@
 #include "layers2d/sprite.h"
 #include "layers2d/sprite_draw.h"
 #include "layers2d/warp.h"
-#include "render/texture_updates.h"
 #include "project/spectrum_levels.h"
+#include "render/texture_updates.h"
 
 namespace glozmu {
 namespace {

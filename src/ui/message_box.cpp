@@ -4,24 +4,20 @@
 #include <FL/fl_ask.H>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace glozmu {
-namespace {
 
-enum class MessageMode { kWindow, kStderrYes, kStderrNo };
+MessageBoxState gMessageBoxes;
 
-MessageMode CurrentMode() {
-  const char* mode = std::getenv("GLOZMU_MESSAGES");
-  if (mode != nullptr && std::strcmp(mode, "stderr:yes") == 0) return MessageMode::kStderrYes;
-  if (mode != nullptr && std::strncmp(mode, "stderr", 6) == 0) return MessageMode::kStderrNo;
-  // Without a display FLTK would end the process; print instead and take the cautious answer.
-  if (std::getenv("DISPLAY") == nullptr) return MessageMode::kStderrNo;
+void ResetMessageBoxes() { gMessageBoxes = MessageBoxState{}; }
+
+MessageMode MessageModeFor(const char* messages, bool haveDisplay) {
+  if (messages != nullptr && std::strcmp(messages, "stderr:yes") == 0) return MessageMode::kStderrYes;
+  if (messages != nullptr && std::strncmp(messages, "stderr", 6) == 0) return MessageMode::kStderrNo;
+  if (!haveDisplay) return MessageMode::kStderrNo;
   return MessageMode::kWindow;
 }
-
-}  // namespace
 
 std::string MessageBoxText(std::string_view text) {
   std::string shown(text);
@@ -34,7 +30,7 @@ bool ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon
                     MessageButtons buttons) {
   const std::string shown = MessageBoxText(text);
   const std::string title(caption);
-  const MessageMode mode = CurrentMode();
+  const MessageMode mode = gMessageBoxes.mode;
   if (mode != MessageMode::kWindow) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), shown.c_str());
     std::fflush(stderr);

@@ -1,6 +1,7 @@
-// The engine's message boxes (warnings, failures, the debug question) on FLTK. For automation the
-// environment variable GLOZMU_MESSAGES=stderr:yes (or stderr:no) prints each box as
-// "caption: text" on stderr and answers it without showing anything.
+// The engine's message boxes (warnings, failures, the debug question) on FLTK. For automation a
+// box can instead be printed as "caption: text" on stderr and answered without showing anything;
+// start-up chooses the mode once (GLOZMU_MESSAGES=stderr:yes or stderr:no, or no display to show
+// a window on) and sets it here.
 #pragma once
 
 #include <string>
@@ -10,6 +11,24 @@ namespace glozmu {
 
 enum class MessageIcon { kNone, kWarning, kQuestion };
 enum class MessageButtons { kOk, kYesNo };
+
+enum class MessageMode {
+  kWindow,     // an FLTK box
+  kStderrYes,  // printed, and a question is answered Yes
+  kStderrNo,   // printed, and a question is answered No
+};
+
+struct MessageBoxState {
+  // Until start-up says otherwise, boxes are printed with the cautious answer: code that runs
+  // without the player (tests, benchmarks) never waits on a window.
+  MessageMode mode = MessageMode::kStderrNo;
+};
+extern MessageBoxState gMessageBoxes;
+void ResetMessageBoxes();
+
+// The mode for the value of GLOZMU_MESSAGES (null when unset) on a desktop with or without a
+// display. Without a display FLTK would end the process, so boxes are printed there.
+MessageMode MessageModeFor(const char* messages, bool haveDisplay);
 
 // Shows the box and waits for the answer; true for Yes (and for every OK box). Line breaks are
 // written as CR in the engine's texts.

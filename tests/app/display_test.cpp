@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/display_gamma.h"
+
 namespace glozmu {
 namespace {
 

@@ -9,11 +9,10 @@
 #include "app/frame_clock.h"
 #include "app/program.h"
 #include "app/settings.h"
-#include "app/show_clock.h"
 #include "core/exit_actions.h"
 #include "gl/display_state.h"
-#include "support/gl_fixture.h"
 #include "project/spectrum_levels.h"
+#include "support/gl_fixture.h"
 
 namespace glozmu {
 namespace {
@@ -62,7 +61,7 @@ TEST(FrameStats, PercentilesOfTheDrawingTimes) {
   EXPECT_GE(stats.lastFrameSeconds, stats.firstFrameSeconds);
 }
 
-TEST(ShowClock, SleepsUntilShortlyBeforeTheNextFrame) {
+TEST(FrameClock, SleepsUntilShortlyBeforeTheNextFrame) {
   // Whole milliseconds to go (the position is truncated) → microseconds to sleep before polling:
   // the last two milliseconds and the truncated one are polled, and no sleep is longer than a frame.
   const struct {

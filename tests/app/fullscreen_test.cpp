@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/display.h"
+#include "app/display_gamma.h"
 #include "support/child_process.h"
 #include "support/requirements.h"
 #include "support/temp_dir.h"

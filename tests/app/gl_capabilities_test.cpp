@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "app/settings.h"
 #include "gl/display_state.h"
 #include "support/gl_fixture.h"
+#include "ui/message_box.h"
 
 namespace glozmu {
 namespace {
@@ -16,7 +16,7 @@ class GlCapabilitiesTest : public testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    setenv("GLOZMU_MESSAGES", "stderr:no", 1);
+    gMessageBoxes.mode = MessageMode::kStderrNo;
     ResetSettings();
     ResetDisplayState();
   }

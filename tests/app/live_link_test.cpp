@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "app/show_clock.h"
 #include "app/show_music.h"
+#include "project/sqp_bytes.h"
 #include "sound/sound.h"
 #include "support/child_process.h"
 #include "support/music_fixture.h"
@@ -21,7 +22,6 @@
 #include "support/temp_dir.h"
 #include "support/tiny_production.h"
 #include "support/x_windows.h"
-#include "project/sqp_bytes.h"
 
 namespace glozmu {
 namespace {
@@ -64,7 +64,6 @@ class DebugModeTest : public ::testing::Test {
     ResetLiveLink();
     ResetFrameLoop();
     ResetShowMusic();
-    ResetShowClock();
     ResetProgram();
     ResetSoundSystem();
     standIn_ = LoadStandIn();

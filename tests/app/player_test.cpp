@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "app/display.h"
+#include "app/display_gamma.h"
 #include "desktop/display_modes.h"
 #include "desktop/gamma_ramp.h"
 #include "desktop/screen_saver.h"

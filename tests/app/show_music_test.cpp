@@ -12,6 +12,7 @@
 #include "storage/data_directory.h"
 #include "support/music_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/message_box.h"
 
 namespace glozmu {
 namespace {
@@ -23,7 +24,7 @@ class ShowMusicTest : public ::testing::Test {
     ResetSettings();
     ResetShowMusic();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    setenv("GLOZMU_MESSAGES", "stderr:no", 1);
+    gMessageBoxes.mode = MessageMode::kStderrNo;
     // An ALSA configuration without devices: the ALSA output cannot open on any machine (and ALSA
     // says so on stderr before the box).
     alsaConfig_ = production_.Write("alsa.conf", "");

@@ -31,6 +31,42 @@ TEST(Rounding, HalvesGoToEvenAndTruncationGoesTowardZero) {
   EXPECT_EQ(Trunc(1e300), INT64_MIN);
 }
 
+TEST(Rounding, ToInt32HalvesGoToEvenAndEverythingOutOfRangeIsInt32Min) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double x;
+    int32_t rounded;
+  } cases[] = {{0.5, 0},
+               {1.5, 2},
+               {2.5, 2},
+               {-0.5, 0},
+               {-2.5, -2},
+               {-3.5, -4},
+               {2.4999, 2},
+               {-2.7, -3},
+               {2147483646.5, 2147483646},
+               {2147483647.0, INT32_MAX},
+               {2147483647.4, INT32_MAX},
+               {2147483647.5, INT32_MIN},  // ties to 2^31, one past the range
+               {2147483648.0, INT32_MIN},
+               {-2147483647.4, -2147483647},
+               {-2147483647.5, INT32_MIN},  // ties to -2^31, inside the range
+               {-2147483648.6, INT32_MIN},
+               {-2147483649.0, INT32_MIN},
+               {1e300, INT32_MIN},
+               {kInf, INT32_MIN},
+               {-kInf, INT32_MIN},
+               {std::numeric_limits<double>::quiet_NaN(), INT32_MIN}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RoundToInt32(c.x), c.rounded) << c.x;
+    EXPECT_EQ(RoundToInt32(static_cast<long double>(c.x)), c.rounded) << c.x;
+  }
+  // Extended precision keeps what a double product would round away: 0.275 s is frame 17.
+  EXPECT_EQ(RoundToInt32(static_cast<long double>(0.275) * 60), 17);
+  EXPECT_EQ(RoundToInt32(0.275 * 60), 16);
+  EXPECT_EQ(RoundToInt32(2.5f), 2);
+}
+
 TEST(Numbers, IntegersInDecimalOnly) {
   struct Case {
     const char* text;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace glozmu::live {
@@ -75,21 +74,13 @@ TEST(LiveMessages, RefusesWhatIsNoMessageAsSoonAsItsHeaderArrives) {
   }
 }
 
-TEST(LiveMessages, PortComesFromTheEnvironmentWhenItIsOne) {
+TEST(LiveMessages, PortComesFromTheVariableWhenItIsOne) {
   const struct {
     const char* value;
     uint16_t port;
   } cases[] = {{nullptr, kDefaultPort}, {"9000", 9000},        {"65535", 65535},   {"0", kDefaultPort},
                {"65536", kDefaultPort}, {"90x", kDefaultPort}, {"", kDefaultPort}, {"-1", kDefaultPort}};
-  for (const auto& c : cases) {
-    if (c.value) {
-      setenv("GLOZMU_LIVE_PORT", c.value, 1);
-    } else {
-      unsetenv("GLOZMU_LIVE_PORT");
-    }
-    EXPECT_EQ(PortFromEnvironment(), c.port) << (c.value ? c.value : "unset");
-  }
-  unsetenv("GLOZMU_LIVE_PORT");
+  for (const auto& c : cases) EXPECT_EQ(PortFromText(c.value), c.port) << (c.value ? c.value : "unset");
 }
 
 }  // namespace

@@ -39,12 +39,13 @@ bool Receive(int socket, Inbox& inbox, Message& message) {
 }
 
 TEST(ZepLive, EditorMessagesReachThePlayerUntilTheLinkBreaks) {
+  const int listener = ListenLoopback(0);
+  ASSERT_GE(listener, 0);
+  // The library reads the port once, as it is loaded.
+  setenv("GLOZMU_LIVE_PORT", std::to_string(LocalPort(listener)).c_str(), 1);
   Link link;
   ASSERT_NE(link.handle, nullptr) << dlerror();
   ASSERT_TRUE(link.startSock && link.setFrame && link.reload && link.scriptAddr && link.scriptLen);
-  const int listener = ListenLoopback(0);
-  ASSERT_GE(listener, 0);
-  setenv("GLOZMU_LIVE_PORT", std::to_string(LocalPort(listener)).c_str(), 1);
 
   struct {
     const char* how;

@@ -139,7 +139,8 @@ TEST_F(SpectrumBand, NegativeAndAbsurdWidths) {
   EXPECT_EQ(EvaluateParameter(Band(0.5f, -4.0f / 511, 3, 0.5f), 0, 100), 0.5f);
   // A width of billions of bins must not stall the frame.
   EXPECT_TRUE(std::isfinite(EvaluateParameter(Band(0.5f, 4.0e6f), 0, 100)));
-  EXPECT_EQ(EvaluateParameter(Band(NAN, NAN), 0, 100), 1);  // both convert to bin 0
+  // NaN rounds to INT32_MIN like any real out of range: a negative width, which reads no bin.
+  EXPECT_EQ(EvaluateParameter(Band(NAN, NAN), 0, 100), 0);
 }
 
 }  // namespace

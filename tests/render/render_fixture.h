@@ -14,10 +14,13 @@
 
 #include "gl/display_state.h"
 #include "gl/gl_probe.h"
-#include "render/draw_counters.h"
-#include "render/engine_globals.h"
+#include "image/material.h"
 #include "math/key_list.h"
 #include "mesh/scene_fixtures.h"
+#include "mesh/scene_table.h"
+#include "mesh/terrain_table.h"
+#include "render/draw_counters.h"
+#include "render/engine_globals.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu::testing {
@@ -30,6 +33,9 @@ class RenderTest : public GlTest {
     ResetDisplayState();
     ResetDrawCounters();
     ResetEngineGlobals();
+    ResetSceneTable();
+    ResetTerrainTable();
+    ResetMaterials();
     UseExtensions("");
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);

@@ -8,49 +8,45 @@
 
 #include "support/requirements.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace glozmu {
 namespace {
 
-class EnvironmentValue {
- public:
-  EnvironmentValue(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvironmentValue() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
+class MessageBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetMessageBoxes(); }
 };
 
-TEST(MessageBox, PrintsAndAnswersWithoutAWindowWhenAskedTo) {
+TEST_F(MessageBoxTest, ModeComesFromTheVariableAndTheDisplay) {
   const struct {
-    const char* mode;
+    const char* messages;
+    bool display;
+    MessageMode mode;
+  } cases[] = {
+      {nullptr, true, MessageMode::kWindow},         {nullptr, false, MessageMode::kStderrNo},
+      {"stderr:yes", true, MessageMode::kStderrYes}, {"stderr:yes", false, MessageMode::kStderrYes},
+      {"stderr:no", true, MessageMode::kStderrNo},   {"stderr", true, MessageMode::kStderrNo},
+      {"window", true, MessageMode::kWindow},        {"", false, MessageMode::kStderrNo},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MessageModeFor(c.messages, c.display), c.mode)
+        << (c.messages ? c.messages : "unset") << c.display;
+}
+
+TEST_F(MessageBoxTest, PrintsAndAnswersWithoutAWindowWhenAskedTo) {
+  const struct {
+    MessageMode mode;
     MessageButtons buttons;
     bool answer;
   } cases[] = {
-      {"stderr:yes", MessageButtons::kYesNo, true},
-      {"stderr:no", MessageButtons::kYesNo, false},
-      {"stderr:no", MessageButtons::kOk, true},
+      {MessageMode::kStderrYes, MessageButtons::kYesNo, true},
+      {MessageMode::kStderrNo, MessageButtons::kYesNo, false},
+      {MessageMode::kStderrNo, MessageButtons::kOk, true},
   };
   for (const auto& c : cases) {
-    EnvironmentValue mode("GLOZMU_MESSAGES", c.mode);
+    gMessageBoxes.mode = c.mode;
     ::testing::internal::CaptureStderr();
     const bool answer = ShowMessageBox(
         "This fullscreen mode couldn't be initialized.\rPlease choose another mode in the "
@@ -59,8 +55,8 @@ TEST(MessageBox, PrintsAndAnswersWithoutAWindowWhenAskedTo) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "640x480:16: This fullscreen mode couldn't be initialized.\nPlease choose another mode in the "
               "Settings Screen.\n")
-        << c.mode;
-    EXPECT_EQ(answer, c.answer) << c.mode;
+        << int(c.mode);
+    EXPECT_EQ(answer, c.answer) << int(c.mode);
   }
 }
 
@@ -85,9 +81,9 @@ void FindAndPress(void* data) {
   window->hide();
 }
 
-TEST(MessageBox, ShowsAnFltkBoxWithCaptionAndAnswer) {
+TEST_F(MessageBoxTest, ShowsAnFltkBoxWithCaptionAndAnswer) {
   GLOZMU_REQUIRE_DISPLAY();
-  EnvironmentValue mode("GLOZMU_MESSAGES", nullptr);
+  gMessageBoxes.mode = MessageMode::kWindow;
   for (const char* button : {"Yes", "No"}) {
     Press press{button, ""};
     Fl::add_timeout(0.2, FindAndPress, &press);

@@ -17,8 +17,8 @@
 
 #include "core/file_bytes.h"
 #include "core/rounding.h"
-#include "project_json.h"
 #include "project/sequencer_project.h"
+#include "project_json.h"
 
 namespace glozmu::live {
 namespace {
@@ -220,7 +220,7 @@ std::optional<int32_t> SecondsToUnits(std::string_view text) {
   if (text.empty() || failure != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
       seconds < 0 || seconds > 3600.0 * 24)
     return std::nullopt;
-  return int32_t(RoundHalfEven(seconds * 25.0));
+  return RoundToInt32(seconds * 25.0);
 }
 
 int RunLiveEditor(const std::string& projectPath, uint16_t port) {
