@@ -12,8 +12,8 @@
 #include "app/show_clock.h"
 #include "core/exit_actions.h"
 #include "gl/display_state.h"
-#include "support/gl_fixture.h"
 #include "project/spectrum_levels.h"
+#include "support/gl_fixture.h"
 
 namespace glozmu {
 namespace {
@@ -121,6 +121,7 @@ class FrameLoopGlTest : public testing::GlTest {
  protected:
   void SetUp() override {
     testing::GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ResetProgram();
     ResetSettings();
     ResetFrameLoop();

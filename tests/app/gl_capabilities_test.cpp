@@ -16,6 +16,7 @@ class GlCapabilitiesTest : public testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     setenv("GLOZMU_MESSAGES", "stderr:no", 1);
     ResetSettings();
     ResetDisplayState();
