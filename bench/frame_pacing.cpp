@@ -98,14 +98,16 @@ const std::filesystem::path& Production(bool plane) {
                                                      plane ? kPlaneScript : "");
 }
 
-// Plays a production once through the real player and reads its statistics line; false when the
-// player printed none.
+// Plays a production once through the real player and reads its statistics; false unless it played
+// to the show's end.
 bool PlayOnce(const std::filesystem::path& production, int width, int height, Pacing& run) {
-  glozmu::bench::PlayerStats stats;
   const double cpuBefore = ChildrenCpuSeconds();
-  const bool played = glozmu::bench::PlayForStats(production, width, height, "", stats);
+  const glozmu::testing::PlayerRun played = glozmu::testing::PlayForStats(
+      production, "--window " + std::to_string(width) + "x" + std::to_string(height),
+      std::chrono::seconds(int(ShowSeconds()) + 120), "");
   const double cpu = ChildrenCpuSeconds() - cpuBefore;
-  if (!played) return false;
+  if (!played.Ended()) return false;
+  const glozmu::testing::PlayerStats& stats = played.stats;
   // The player prints averages per frame; the totals add up over repetitions.
   run.drawn = stats.drawn;
   run.skipped = stats.skipped;
@@ -205,7 +207,7 @@ void BM_ShowPacing(benchmark::State& state) {
   Pacing run;
   for (auto _ : state) {
     if (!PlayOnce(Production(false), width, height, run)) {
-      state.SkipWithError("the player printed no statistics");
+      state.SkipWithError("the player did not play the show to its end with its statistics");
       return;
     }
   }
@@ -227,7 +229,7 @@ void BM_PlanePacing(benchmark::State& state) {
   Pacing run;
   for (auto _ : state) {
     if (!PlayOnce(Production(plane), 640, 480, run)) {
-      state.SkipWithError("the player printed no statistics");
+      state.SkipWithError("the player did not play the show to its end with its statistics");
       return;
     }
   }

@@ -8,10 +8,9 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/glozmu_bench_whole_show
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -24,23 +23,16 @@ namespace {
 
 const std::filesystem::path kDemo = GLOZMU_BINARY_DIR "/demo";
 
-using glozmu::bench::PlayerStats;
+using glozmu::testing::PlayerStats;
 
 // By "sample show or empty" and width.
 std::map<std::pair<bool, int>, PlayerStats> results;
 
-// The sample production's length from its project's "end", in seconds.
-double ShowSeconds() {
-  std::ifstream project(std::string(GLOZMU_SOURCE_DIR) + "/demo/project.json");
-  std::string text((std::istreambuf_iterator<char>(project)), std::istreambuf_iterator<char>());
-  const size_t at = text.find("\"end\"");
-  return at == std::string::npos ? 40.0 : std::atof(text.c_str() + text.find(':', at) + 1);
-}
-
 // An empty show as long as the sample and its silent soundtrack, made once.
 const std::filesystem::path& EmptyShow() {
-  static const std::filesystem::path dir = glozmu::bench::MakeSilentShow(
-      std::filesystem::temp_directory_path() / "glozmu-bench-whole-show", ShowSeconds());
+  static const std::filesystem::path dir =
+      glozmu::bench::MakeSilentShow(std::filesystem::temp_directory_path() / "glozmu-bench-whole-show",
+                                    glozmu::testing::SampleShowEndSeconds());
   return dir;
 }
 
@@ -54,12 +46,17 @@ void BM_WholeShow(benchmark::State& state) {
     state.SkipWithError("no production to play (build the demo target; glozmu-sqp must work)");
     return;
   }
+  // The show in real time, with room for loading on a busy machine.
+  const auto deadline = std::chrono::seconds(int(glozmu::testing::SampleShowEndSeconds()) + 120);
   PlayerStats run;
   for (auto _ : state) {
-    if (!glozmu::bench::PlayForStats(data, width, height, "", run)) {
-      state.SkipWithError("the player printed no statistics");
+    const glozmu::testing::PlayerRun played = glozmu::testing::PlayForStats(
+        data, "--window " + std::to_string(width) + "x" + std::to_string(height), deadline);
+    if (!played.Ended()) {
+      state.SkipWithError("the player did not play the show to its end with its statistics");
       return;
     }
+    run = played.stats;
   }
   results[{sample, width}] = run;
   state.counters["on_time_share"] = run.OnTimeShare();

@@ -120,6 +120,7 @@ class FrameLoopGlTest : public testing::GlTest {
  protected:
   void SetUp() override {
     testing::GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ResetProgram();
     ResetSettings();
     ResetFrameLoop();

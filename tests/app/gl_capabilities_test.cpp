@@ -16,6 +16,7 @@ class GlCapabilitiesTest : public testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     gMessageBoxes.mode = MessageMode::kStderrNo;
     ResetSettings();
     ResetDisplayState();

@@ -20,6 +20,7 @@ class OverlayTest : public testing::GlTest {
  protected:
   void SetUp() override {
     testing::GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ResetProgram();
     ResetFrameLoop();
     ResetShowMusic();

@@ -1,8 +1,7 @@
 // The sample production as the build leaves it in the build folder, played by the real player:
-// once to its end on the music clock, and captured in each of its parts.
+// its last stretch to the end on the music clock, and captured in each of its parts.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/player_stats.h"
 #include "support/requirements.h"
 #include "support/temp_dir.h"
 
@@ -27,16 +27,21 @@ class DemoShowTest : public ::testing::Test {
   testing::TempDir dir_;
 };
 
-TEST_F(DemoShowTest, PlaysToItsEnd) {
-  // The whole show in real time, with room for loading on a busy machine.
-  const auto err = dir_.path() / "stderr.txt";
-  EXPECT_EQ(testing::RunWithDeadline(kPlayer + " --no-launcher --sound none --stats --data '" + kDemo +
-                                         "' 2> '" + err.string() + "'",
-                                     std::chrono::minutes(4)),
-            0);
-  // The statistics come at the end of the show.
-  EXPECT_NE(testing::ReadFileBytes(err).find("frames drawn"), std::string::npos)
-      << testing::ReadFileBytes(err);
+// The show's last stretch in real time, from a start time on the command line (the plain argument):
+// each of its frames is drawn or skipped, and the show ends by itself. The whole show is played by
+// bench/whole_show.cpp.
+TEST_F(DemoShowTest, PlaysFromItsStartTimeToItsEnd) {
+  constexpr int kStartSeconds = 96;  // the last cuts, then the end
+  const testing::PlayerRun run = testing::PlayForStats(kDemo, std::to_string(kStartSeconds));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  ASSERT_TRUE(run.hasStats) << run.errors;
+  // Frames after the start frame up to the one drawn last; those after it up to the end are neither
+  // drawn nor skipped, as the show ends on the first clock read past its end: a slow frame's worth.
+  const long long stretch = std::llround(testing::SampleShowEndSeconds() * 60) - kStartSeconds * 60;
+  constexpr long long kSlowFrame = 30;
+  EXPECT_LE(run.stats.drawn + run.stats.skipped, stretch) << run.errors;
+  EXPECT_GE(run.stats.drawn + run.stats.skipped, stretch - kSlowFrame) << run.errors;
+  EXPECT_GT(run.stats.drawn, 0);
 }
 
 // Frames first ... last of the show, each kWidth x kHeight RGB bytes.

@@ -22,6 +22,7 @@ class SpriteTest : public testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ResetSprites();
     ResetMaterials();
     ResetRandom();

@@ -51,6 +51,7 @@ class ExecutorTest : public testing::GlTest {
  protected:
   void SetUp() override {
     testing::GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ResetMaterials();
     ResetGlClips();
     gDisplay.caps.maxTextureSize = 2048;

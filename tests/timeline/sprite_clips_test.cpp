@@ -16,6 +16,7 @@ class SpriteClipsTest : public testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ResetSprites();
     ResetMoveLists();
     ResetMaterials();
