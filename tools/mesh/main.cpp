@@ -26,8 +26,9 @@ Prints the scene exactly as the player loads it, as JSON: "scene" (the scene's o
 "objects", "cameras" and "lights" with every field of their records. Vectors are arrays, matrices
 their 16 numbers in the record's order, bounding boxes their 8 corners, key lists {capacity,
 count, items: [{frame, tension, value, tangent}]}, rotation keys {frame, rotation, controlIn,
-controlOut} with quaternions as [w, x, y, z]. Dummy nodes have no geometry fields. Names show one
-character per byte.
+controlOut} with quaternions as [w, x, y, z]. Dummy nodes are objects (counted in objectCount) with
+empty arrays; vertex frames are listed as many as are filled, a bump image by its byte count.
+Names show one character per byte.
 )";
 
 const char kConvertHelp[] = R"(usage: glozmu-mesh convert [--tracks TRACKS.json] IN OUT.3DS
