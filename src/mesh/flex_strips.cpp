@@ -75,17 +75,10 @@ void FlexEdgeEndpoints(const SceneObject& o, const Vec3* positions, int32_t edge
     b = first[(k + 1) % 3];
     return;
   }
-  const Face& second = f.baseFaces[e.second];
-  int found[2] = {0, 1};
-  int count = 0;
-  for (int k = 0; k < 3 && count < 2; ++k)
-    for (int j = 0; j < 3; ++j)
-      if (VertexPositionsEqual(positions, first[k], second[j])) {
-        found[count++] = k;
-        break;
-      }
-  a = first[found[0]];
-  b = first[found[1]];
+  int ka = 0, kb = 0;
+  SharedSideCorners(positions, first, f.baseFaces[e.second], ka, kb);
+  a = first[ka];
+  b = first[kb];
 }
 
 void FlexEdgeEndpoints(const SceneObject& o, int32_t edge, int32_t& a, int32_t& b) {

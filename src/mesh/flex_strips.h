@@ -35,8 +35,8 @@ void BuildFlexStrips(SceneObject& object);
 void ComputeFlexBounds(SceneObject& object);
 // Base normals, strip vertices, faces and (unnormalised) vertex normals from the rest positions.
 void RebuildFlexGeometry(SceneObject& object);
-// The start and end vertex of a base edge: the first two corners of its first face at a position
-// of its second face (an open edge: the corners it runs between).
+// The start and end vertex of a base edge: the side its first face shares with its second
+// (SharedSideCorners on the rest positions), or for an open edge the corners it runs between.
 void FlexEdgeEndpoints(const SceneObject& object, int32_t edge, int32_t& a, int32_t& b);
 // The same with the positions of another state set (baseVertexCount entries).
 void FlexEdgeEndpoints(const SceneObject& object, const Vec3* positions, int32_t edge, int32_t& a,
