@@ -258,7 +258,13 @@ const KeyRow<SceneObject> kObjectKeys[] = {
          o.bumpImageWidth = image.header.width;
          o.bumpImageHeight = image.header.height;
          const size_t pixels = size_t(o.bumpImageWidth) * size_t(o.bumpImageHeight);
-         image.pixels.resize(pixels * 4);  // a grey or missing image is shown as black
+         if (!image.colour()) {
+           // Grey becomes the same grey in all three colours; a missing image is black.
+           std::vector<uint8_t> rgba(pixels * 4, 0);
+           GreyToRgba(image.pixels.data(), rgba.data(), std::min(pixels, image.pixels.size()));
+           image.pixels = std::move(rgba);
+         }
+         image.pixels.resize(pixels * 4);
          SwapRedBlue(image.pixels.data(), pixels);
          o.bumpImage = std::move(image.pixels);
        }
