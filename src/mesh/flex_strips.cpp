@@ -175,6 +175,12 @@ void RebuildFlexGeometry(SceneObject& o) {
   }
 }
 
+int32_t MaxFlexSegments(int32_t faceCount) {
+  const int64_t most = kMaxFlexMeshSize / (3 * std::max<int64_t>(faceCount, 1));
+  const int64_t odd = most % 2 == 0 ? most - 1 : most;
+  return int32_t(std::clamp<int64_t>(odd, kMinFlexSegments, INT32_MAX));
+}
+
 void BuildFlexStrips(SceneObject& o) {
   if (o.isDummy) return;
   FlexState& f = o.flexState;
@@ -194,7 +200,7 @@ void BuildFlexStrips(SceneObject& o) {
 
   int32_t n = f.segments;
   if (n % 2 == 0) ++n;
-  n = std::clamp(n, kMinFlexSegments, kMaxFlexSegments);
+  n = std::clamp(n, kMinFlexSegments, MaxFlexSegments(f.baseFaceCount));
   f.segments = n;
 
   o.vertexCount = f.baseEdgeCount * n;

@@ -11,6 +11,7 @@
 #include "hwl/hwl_image.h"
 #include "image/material.h"
 #include "image/texture.h"
+#include "mesh/flex_strips.h"
 #include "mesh/load_3ds.h"
 #include "mesh/particle_setup.h"
 #include "mesh/scene_table.h"
@@ -161,7 +162,7 @@ const KeyRow<SceneObject> kObjectKeys[] = {
        SetBlendDest(o.blendDest, v[1], true);
      }},
     {"FLEX", 11, kAnyCount,
-     [](SceneObject& o, const Values& v, SceneParser&) {
+     [](SceneObject& o, const Values& v, SceneParser& p) {
        o.flex = 1;
        FlexState& f = o.flexState;
        f.flexValue1 = F(v[0]);
@@ -173,6 +174,14 @@ const KeyRow<SceneObject> kObjectKeys[] = {
        f.flexValue9 = F(v[8]);
        f.flexValue10 = F(v[9]);
        f.segments = I(v[10]);
+       const int32_t most = MaxFlexSegments(o.faceCount);
+       if (f.segments > most) {
+         std::fprintf(stderr,
+                      "glozmu: %s line %d: FLEX with %d segments on object %s would not fit in memory; "
+                      "using %d\n",
+                      p.scriptName.c_str(), p.line, f.segments, o.name.c_str(), most);
+         f.segments = most;
+       }
      }},
     {"FLEX", 1, kAnyCount,
      [](SceneObject& o, const Values& v, SceneParser&) {
