@@ -11,7 +11,9 @@
 #include "render/scene_renderer.h"
 #include "render/scene_view.h"
 #include "render/draw_counters.h"
+#include "mesh/flex_strips.h"
 #include "mesh/object_preparation.h"
+#include "render/object_drawing.h"
 
 namespace glozmu {
 namespace {
@@ -330,6 +332,41 @@ TEST_F(StencilShadows, StrengthZeroStillCountsButLeavesThePicture) {
   GLubyte count = 0;
   glReadPixels(kGlWidth / 2, kGlHeight / 2 - 48, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &count);
   EXPECT_NE(count, 0);
+}
+
+// A soft body outside the view (behind the eye) whose shadow is kept builds its volume from where
+// the simulation has moved its masses, not from the shape it was last drawn with.
+TEST_F(StencilShadows, SoftBodyOutsideTheViewCastsFromItsPresentShape) {
+  mesh::MeshFile file;
+  file.objects.push_back(testing::Cube24("SOFT"));
+  for (size_t k = 2; k < file.objects[0].vertices.size(); k += 3) file.objects[0].vertices[k] += 40;
+  Scene scene = testing::ReadScene(mesh::Write3ds(file));
+  SceneObject& o = scene.objects[0];
+  o.flex = 1;
+  o.castsShadow = 1;
+  o.boxCulling = 1;
+  o.flexState.segments = 3;
+  BuildEdgeList(o);
+  BuildFlexStrips(o);
+  SceneLight light;
+  light.screenPosition = {100, 0, 0.5f};  // on screen, to the right of the box's tiny projection
+  light.flareVisible = 1;
+  scene.lights.push_back(light);
+  scene.lightCount = 1;
+  for (Vec3& p : o.flexState.sets[0].restPositions) p.x += 0.5f;
+  ComputeFlexBounds(o);
+  const Vec3 lights[kMaxSceneLights] = {};
+  glLoadIdentity();
+  ResetDrawCounters();
+  DrawObject(o, scene, 0, lights);
+  EXPECT_EQ(gDrawCounters.objectCounter, 0);  // not drawn
+  ASSERT_EQ(o.visible, 1);                    // but in the shadow pass
+  ASSERT_EQ(o.shadowLightFlags[0], 1);
+  for (int32_t e = 0; e < o.flexState.baseEdgeCount; ++e) {
+    int32_t a = 0, b = 0;
+    FlexEdgeEndpoints(o, e, a, b);
+    EXPECT_TRUE(Vec3Equal(o.vertices[size_t(3 * e)], o.flexState.sets[0].restPositions[size_t(a)])) << e;
+  }
 }
 
 // A light beside the cube and the near plane moved up to y = -3: the volume runs towards the
