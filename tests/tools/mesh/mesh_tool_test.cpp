@@ -158,8 +158,9 @@ TEST(MeshTool, ConvertsAnObjFile) {
       Mesh(dir, "convert " + dir.Write("quad.obj", obj).string() + " " + (dir.path() / "quad.3ds").string());
   ASSERT_EQ(convert.status, 0) << convert.err;
   const Scene scene = LoadBack(dir, "quad.3ds");
-  ASSERT_EQ(scene.objectCount, 1);
+  ASSERT_EQ(scene.objectCount, 2);  // the quad and the scene's root as a dummy
   const SceneObject& quad = scene.objects[0];
+  EXPECT_EQ(scene.objects[1].isDummy, 1);
   EXPECT_EQ(quad.vertexCount, 4);
   EXPECT_EQ(quad.faceCount, 2);
   for (int32_t i = 0; i < 4; ++i) {
