@@ -1,6 +1,7 @@
 // Per-frame engine work of the scene effects at 640 x 480: a 2,000-particle system (one step and
 // its draw), a shadowed scene of five balls over a floor under two lights (additive shadows, the
-// whole scene against the same scene without its shadow pass, and the lit-face flags alone), a
+// whole scene against the same scene without its shadow pass, the lit-face flags alone, and the
+// stencil counting in two saturating draws against the old one wrapping draw), a
 // 256 x 256 terrain with placed objects (the level-of-detail build against filling the full
 // grid's mesh, its draw, and its triangles against the full grid's) and a soft body of 1,080 drawn vertices
 // on 42 masses (a frame's twenty Runge-Kutta steps with their contact tests, and the one strip rebuild its
@@ -10,6 +11,7 @@
 // also checked for heap allocations, of which there must be none. Run under a display: xvfb-run -a
 // glozmu_bench_scene_effects
 #include <GL/freeglut.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -23,11 +25,13 @@
 #include <vector>
 
 #include "core/random.h"
+#include "gl/display_state.h"
 #include "gl/gl_probe.h"
 #include "render/billboard_axes.h"
 #include "render/flex_bodies.h"
 #include "render/icosphere.h"
 #include "render/lod_terrain.h"
+#include "render/object_transforms.h"
 #include "render/particle_systems.h"
 #include "render/scene_renderer.h"
 #include "render/stencil_shadows.h"
@@ -245,6 +249,56 @@ void BM_ShadowFaceFlags(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadowFaceFlags)->Unit(benchmark::kMillisecond);
 
+// The stencil counting alone, the five balls' volumes for both lights at once: the pass's two
+// draws with saturating increment and decrement, against the one draw with wrapping operations per
+// side that drivers with separate stencil took before (the reference; it differs wherever a count
+// goes below zero, so the player no longer uses it).
+void OneDrawWrappingCount(Scene& scene, int32_t i) {
+  Vec3 lights[kMaxSceneLights];
+  ComputeObjectSpaceLights(scene, i, 0, Vec3{}, lights);
+  glPushMatrix();
+  ApplyObjectHierarchy(scene, i, 0, true, false);
+  glDisable(GL_CULL_FACE);
+  gDisplay.caps.stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+  gDisplay.caps.stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+  DrawShadowVolumes(scene, scene.objects[size_t(i)], lights, -1);
+  glEnable(GL_CULL_FACE);
+  glPopMatrix();
+}
+
+void StencilCount(benchmark::State& state, bool oneDraw) {
+  if (oneDraw && gDisplay.caps.stencilOpSeparate == nullptr) {
+    state.SkipWithError("no separate stencil operations");
+    return;
+  }
+  Scene scene = ShadowedScene();
+  scene.shadows = 0;
+  SceneView();
+  RenderScene(scene, 0, 0);  // the flags and lit faces of the frame
+  glEnable(GL_STENCIL_TEST);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_FALSE);
+  glStencilFunc(GL_ALWAYS, 1, ~0u);
+  for (auto _ : state) {
+    glClear(GL_STENCIL_BUFFER_BIT);
+    for (int32_t i = 0; i < 5; ++i) {
+      if (oneDraw)
+        OneDrawWrappingCount(scene, i);
+      else
+        CountShadowVolumes(scene, i, 0, -1);
+    }
+    glFinish();
+  }
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+}
+void BM_StencilCountTwoDraws(benchmark::State& state) { StencilCount(state, false); }
+BENCHMARK(BM_StencilCountTwoDraws)->Unit(benchmark::kMillisecond);
+void BM_StencilCountOneDrawWrapping(benchmark::State& state) { StencilCount(state, true); }
+BENCHMARK(BM_StencilCountOneDrawWrapping)->Unit(benchmark::kMillisecond);
+
 constexpr int32_t kGrid = 256;
 
 // Rolling ground of 256 x 256 heights, 200 x 200 units and 12 high, its error map, rocks placed
@@ -429,6 +483,13 @@ int main(int argc, char** argv) {
           "5 balls, 2 lights, additive shadows (main-thread CPU): %.3f ms a frame = %.2fx the same scene "
           "without its shadow pass (%.3f ms); the lit-face flags alone %.3f ms\n",
           shadowed, shadowed / unshadowed, unshadowed, flags);
+    const double twoDraws = t.Real("BM_StencilCountTwoDraws"), oneDraw = t.Real("BM_StencilCountOneDrawWrapping");
+    if (twoDraws > 0 && oneDraw > 0)
+      std::printf(
+          "stencil counting of 5 balls, 2 lights (wall clock, rasterising included): two saturating draws "
+          "%.3f ms = %.2fx one wrapping draw (%.3f ms); main-thread CPU %.2fx\n",
+          twoDraws, twoDraws / oneDraw, oneDraw,
+          t.Cpu("BM_StencilCountTwoDraws") / t.Cpu("BM_StencilCountOneDrawWrapping"));
     const double build = t.Cpu("BM_LodTerrainBuild"), full = t.Cpu("BM_FullGridBuild"),
                  terrainDraw = t.Cpu("BM_LodTerrainDraw");
     if (build > 0 && full > 0)

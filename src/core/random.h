@@ -15,7 +15,9 @@ extern RandomState gRandom;
 void ResetRandom();
 
 double RandomReal();           // in [0, 1): state / 2^32
-int32_t RandomInt(int32_t n);  // 0 .. n-1 as trunc(state * n / 2^32); 0 for n <= 0 (the state still steps)
+// trunc(RandomReal() * n): 0 .. n-1 for n > 0, n+1 .. 0 for n < 0, 0 for n = 0 (the state always
+// steps).
+int32_t RandomInt(int32_t n);
 
 // The small multiplicative generator of procedural textures and pixel planes:
 // state = state * 22,695,477 modulo 2^32, result state >> 16. A zero state stays zero.

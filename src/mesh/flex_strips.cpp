@@ -75,17 +75,10 @@ void FlexEdgeEndpoints(const SceneObject& o, const Vec3* positions, int32_t edge
     b = first[(k + 1) % 3];
     return;
   }
-  const Face& second = f.baseFaces[e.second];
-  int found[2] = {0, 1};
-  int count = 0;
-  for (int k = 0; k < 3 && count < 2; ++k)
-    for (int j = 0; j < 3; ++j)
-      if (VertexPositionsEqual(positions, first[k], second[j])) {
-        found[count++] = k;
-        break;
-      }
-  a = first[found[0]];
-  b = first[found[1]];
+  int ka = 0, kb = 0;
+  SharedSideCorners(positions, first, f.baseFaces[e.second], ka, kb);
+  a = first[ka];
+  b = first[kb];
 }
 
 void FlexEdgeEndpoints(const SceneObject& o, int32_t edge, int32_t& a, int32_t& b) {
@@ -182,6 +175,12 @@ void RebuildFlexGeometry(SceneObject& o) {
   }
 }
 
+int32_t MaxFlexSegments(int32_t faceCount) {
+  const int64_t most = kMaxFlexMeshSize / (3 * std::max<int64_t>(faceCount, 1));
+  const int64_t odd = most % 2 == 0 ? most - 1 : most;
+  return int32_t(std::clamp<int64_t>(odd, kMinFlexSegments, INT32_MAX));
+}
+
 void BuildFlexStrips(SceneObject& o) {
   if (o.isDummy) return;
   FlexState& f = o.flexState;
@@ -201,7 +200,7 @@ void BuildFlexStrips(SceneObject& o) {
 
   int32_t n = f.segments;
   if (n % 2 == 0) ++n;
-  n = std::clamp(n, kMinFlexSegments, kMaxFlexSegments);
+  n = std::clamp(n, kMinFlexSegments, MaxFlexSegments(f.baseFaceCount));
   f.segments = n;
 
   o.vertexCount = f.baseEdgeCount * n;

@@ -10,10 +10,14 @@
 
 namespace glozmu {
 
-// Odd strip lengths between these bounds: the central vertex needs an odd count, and the mesh
-// grows by edges x segments vertices.
+// Odd strip lengths from 3 up: the central vertex needs an odd count and a strip two ends.
 constexpr int32_t kMinFlexSegments = 3;
-constexpr int32_t kMaxFlexSegments = 255;
+// The extended mesh grows by edges x segments vertices and about three times as many faces as the
+// base has faces x segments; beyond this many of either it would run out of memory.
+constexpr int64_t kMaxFlexMeshSize = int64_t(1) << 22;
+// The largest odd segment count whose extended mesh stays within kMaxFlexMeshSize for a base mesh
+// of that many faces (edges at most three times as many); at least kMinFlexSegments.
+int32_t MaxFlexSegments(int32_t faceCount);
 
 // Working buffers of the rebuild, kept so that the per-frame rebuilds allocate nothing once they
 // have grown to the largest flex object.
@@ -35,8 +39,8 @@ void BuildFlexStrips(SceneObject& object);
 void ComputeFlexBounds(SceneObject& object);
 // Base normals, strip vertices, faces and (unnormalised) vertex normals from the rest positions.
 void RebuildFlexGeometry(SceneObject& object);
-// The start and end vertex of a base edge: the first two corners of its first face at a position
-// of its second face (an open edge: the corners it runs between).
+// The start and end vertex of a base edge: the side its first face shares with its second
+// (SharedSideCorners on the rest positions), or for an open edge the corners it runs between.
 void FlexEdgeEndpoints(const SceneObject& object, int32_t edge, int32_t& a, int32_t& b);
 // The same with the positions of another state set (baseVertexCount entries).
 void FlexEdgeEndpoints(const SceneObject& object, const Vec3* positions, int32_t edge, int32_t& a,

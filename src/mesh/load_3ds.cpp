@@ -271,7 +271,11 @@ void ReadNodeHeader(Reader& r) {
   r.U16();
   const uint16_t parent = r.U16();
   Scene& scene = *r.scene;
-  if (r.nodeName == "$$$DUMMY") scene.objects.push_back(NewDummyObject());
+  // A dummy is an object like a mesh: it counts, and children find it as their parent.
+  if (r.nodeName == "$$$DUMMY") {
+    scene.objects.push_back(NewDummyObject());
+    ++scene.objectCount;
+  }
   r.nodeObject = FindObject(scene, r.nodeName);
   if (r.nodeObject < 0) return;
   std::string parentName = ParentNameOf(r, parent);

@@ -117,6 +117,21 @@ void BuildEdgeListByPairs(SceneObject& object) {
   object.edges.shrink_to_fit();
 }
 
+void SharedSideCorners(const Vec3* positions, const Face& face, const Face& other, int& a, int& b) {
+  const auto matches = [&](int k) {
+    for (int j = 0; j < 3; ++j)
+      if (VertexPositionsEqual(positions, face[k], other[j])) return true;
+    return false;
+  };
+  a = matches(0) ? 0 : 1;
+  b = 2;
+  for (int k = a + 1; k <= 2; ++k)
+    if (matches(k)) {
+      b = k;
+      break;
+    }
+}
+
 void ComputeTangents(SceneObject& object) {
   if (object.isDummy) return;
   Vec3 d{1, 1, 1};

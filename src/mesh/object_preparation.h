@@ -15,6 +15,12 @@ void BuildEdgeList(SceneObject& object);
 // Every pair of faces compared: the reference for the hashed search (tests and benchmark).
 void BuildEdgeListByPairs(SceneObject& object);
 
+// The side two faces share, as corners of `face`: a is the first of its corners 0, 1 at a position
+// of `other` (1 when neither is), b the first corner after a, at most 2, at such a position (2 when
+// none is). Springs and shadow volumes find their edge this way; on a seam whose copies have
+// drifted apart it still names two corners of the face, never one twice.
+void SharedSideCorners(const Vec3* positions, const Face& face, const Face& other, int& a, int& b);
+
 // tangent = normalise(normal x d), binormal = normalise(normal x tangent), d = normalised (1, 1, 1).
 // The caller skips it when the driver does dot3 bump mapping itself.
 void ComputeTangents(SceneObject& object);

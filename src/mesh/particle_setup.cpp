@@ -8,12 +8,13 @@
 namespace glozmu {
 namespace {
 
-// spread / 2 minus a random multiple of 0.001 below round(spread * 1000): (-spread/2, spread/2].
+// spread / 2 minus a random multiple of 0.001 below round(spread * 1000): (-spread/2, spread/2],
+// and for a negative spread [spread/2, -spread/2) (the multiple is then at most 0).
 float SpreadOffset(float centre, float spread, int32_t steps) {
   return float(double(centre) + double(spread) * 0.5 - double(RandomInt(steps)) * 0.001);
 }
 
-int32_t SpreadSteps(float spread) { return std::max(0, RoundToInt32(double(spread) * 1000)); }
+int32_t SpreadSteps(float spread) { return RoundToInt32(double(spread) * 1000); }
 
 }  // namespace
 

@@ -43,6 +43,8 @@ bool PrepareObject(SceneObject& o, const Scene& scene, int32_t frame, const Vec3
     if (OffScreenShadowTests(o, scene, corners)) {
       o.visible = 1;
       if (VertexFramesPlay(o)) AnimateVertexFrames(o, frame);
+      // The volume follows the soft body's present shape, not the one it was last drawn with.
+      if (o.flex) RebuildFlexGeometry(o);
       UpdateShadowFaceFlags(o, scene, lights);
     }
     return false;

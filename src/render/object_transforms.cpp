@@ -108,15 +108,19 @@ void ApplyCamera(Scene& scene, int32_t frame) {
              float(D(cam.target.z) - cam.position.z)};
     Vec3Normalize(d);
     ++f;
-    if (tries >= kCameraSearchFrames) break;
-    if (std::fabs(d.x) <= kEpsilon && std::fabs(d.y) <= kEpsilon && std::fabs(d.z) <= kEpsilon) continue;
-    if (std::fabs(D(Vec3Dot(d, up))) >= 1 - kEpsilon) continue;
-    Vec3 side;
+    // The last frame tried is taken whatever it shows, with `up` made perpendicular as usual (a
+    // view that gives no perpendicular keeps the start's up).
+    const bool last = tries >= kCameraSearchFrames;
+    if (!last && std::fabs(d.x) <= kEpsilon && std::fabs(d.y) <= kEpsilon && std::fabs(d.z) <= kEpsilon)
+      continue;
+    if (!last && std::fabs(D(Vec3Dot(d, up))) >= 1 - kEpsilon) continue;
+    Vec3 side, perpendicular;
     Vec3Cross(side, d, up);
     Vec3Normalize(side);
-    Vec3Cross(up, d, side);
-    Vec3Normalize(up);
-    if (std::fabs(D(Vec3Dot(d, up))) >= 1 - kEpsilon) continue;
+    Vec3Cross(perpendicular, d, side);
+    Vec3Normalize(perpendicular);
+    if (perpendicular.x != 0 || perpendicular.y != 0 || perpendicular.z != 0) up = perpendicular;
+    if (!last && std::fabs(D(Vec3Dot(d, up))) >= 1 - kEpsilon) continue;
     break;
   }
   --f;  // the frame whose tracks were evaluated last

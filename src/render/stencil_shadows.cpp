@@ -1,11 +1,10 @@
 #include "render/stencil_shadows.h"
 
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 
-#include "gl/display_state.h"
+#include "mesh/object_preparation.h"
 #include "render/object_transforms.h"
 #include "render/scene_renderer.h"
 #include "render/unit_square.h"
@@ -35,9 +34,11 @@ bool BoxBetweenViewerAndLight(const Vec3 corners[8], const Vec3& light) {
   return false;
 }
 
-// Shadows reaching into the view from a caster outside it: the light must be on screen, the box
-// neither wholly on the far side of the centre from the light nor wholly farther out than the
-// light, and between the viewer and the light.
+// A caster outside the view keeps a light unless its shadow cannot reach the screen: the light is
+// off screen, or the box lies wholly on the far side of the screen centre from the light, or
+// wholly farther out than the light, or between the viewer and the light. With the light on
+// screen only boxes the projection calls off-screen while they cross the view pass (corners
+// behind the eye project beyond the far side), and those may well shadow what is seen.
 bool OffScreenLightKeepsFlag(const SceneLight& light, const Vec3 corners[8]) {
   if (!light.flareVisible) return false;
   const Vec3& s = light.screenPosition;
@@ -48,7 +49,7 @@ bool OffScreenLightKeepsFlag(const SceneLight& light, const Vec3 corners[8]) {
     fartherOut = fartherOut && Vec3Length(corners[c]) >= reach;
   }
   if (farSide || fartherOut) return false;
-  return BoxBetweenViewerAndLight(corners, s);
+  return !BoxBetweenViewerAndLight(corners, s);
 }
 
 // The box surrounds the screen centre and crosses the near plane: the viewer may stand inside a
@@ -73,21 +74,10 @@ bool FaceValid(const SceneObject& o, int32_t f) {
   return face.a >= 0 && face.a < n && face.b >= 0 && face.b < n && face.c >= 0 && face.c < n;
 }
 
-bool SharesCorner(const SceneObject& o, int32_t corner, const Face& other) {
-  for (int k = 0; k < 3; ++k)
-    if (VertexPositionsEqual(o.vertices.data(), corner, other[k])) return true;
-  return false;
-}
-
 // The side two faces share, as it runs in the lit face's winding.
 void SharedSide(const SceneObject& o, const Face& lit, const Face& other, int32_t& p, int32_t& q) {
-  int a = SharesCorner(o, lit[0], other) ? 0 : 1;
-  int b = 2;
-  for (int k = a + 1; k <= 2; ++k)
-    if (SharesCorner(o, lit[k], other)) {
-      b = k;
-      break;
-    }
+  int a = 0, b = 0;
+  SharedSideCorners(o.vertices.data(), lit, other, a, b);
   if (a == 0 && b == 2) std::swap(a, b);
   p = lit[a];
   q = lit[b];
@@ -153,101 +143,6 @@ void DarkenCountedPixels(float strength) {
   glDisable(GL_BLEND);
 }
 
-// Front faces of the volumes count up, back faces down: in one draw with two-sided stencil
-// (wrapping, since the two sides arrive in any order), else in two with the winding flipped.
-void CountVolumes(Scene& scene, int32_t i, int32_t frame, int32_t lightIndex) {
-  Vec3 lights[kMaxSceneLights];
-  ComputeObjectSpaceLights(scene, i, frame, Vec3{}, lights);
-  const SceneObject& o = scene.objects[size_t(i)];
-  glPushMatrix();
-  ApplyObjectHierarchy(scene, i, frame, true, false);
-  const GlCaps& caps = gDisplay.caps;
-  if (caps.stencilOpSeparate != nullptr || caps.activeStencilFace != nullptr) {
-    glDisable(GL_CULL_FACE);
-    DrawShadowVolumes(scene, o, lights, lightIndex);
-    glEnable(GL_CULL_FACE);
-  } else {
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    DrawShadowVolumes(scene, o, lights, lightIndex);
-    glFrontFace(GL_CW);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-    DrawShadowVolumes(scene, o, lights, lightIndex);
-    glFrontFace(GL_CCW);
-  }
-  glPopMatrix();
-}
-
-void SetCountingOps() {
-  const GlCaps& caps = gDisplay.caps;
-  if (caps.stencilOpSeparate != nullptr) {
-    caps.stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
-    caps.stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
-  } else if (caps.activeStencilFace != nullptr) {
-    glEnable(GL_STENCIL_TEST_TWO_SIDE_EXT);
-    caps.activeStencilFace(GL_BACK);
-    glStencilFunc(GL_ALWAYS, 1, ~0u);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR_WRAP_EXT);
-    caps.activeStencilFace(GL_FRONT);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR_WRAP_EXT);
-  }
-}
-
-// Two-sided counting off again: the darkening quad tests both sides alike.
-void EndCounting() {
-  const GlCaps& caps = gDisplay.caps;
-  if (caps.stencilOpSeparate == nullptr && caps.activeStencilFace != nullptr) {
-    glDisable(GL_STENCIL_TEST_TWO_SIDE_EXT);
-    caps.activeStencilFace(GL_FRONT);
-  }
-}
-
-// Stencil state and the switches the pass changes, as they were at entry.
-struct SavedStencil {
-  GLint func = GL_ALWAYS, ref = 0, valueMask = ~0, fail = GL_KEEP, depthFail = GL_KEEP, depthPass = GL_KEEP;
-  GLint backFail = GL_KEEP, backDepthFail = GL_KEEP, backDepthPass = GL_KEEP;
-  GLint writeMask = ~0, frontFace = GL_CCW;
-  GLboolean test = GL_FALSE, cull = GL_TRUE, colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-
-  void Save() {
-    glGetIntegerv(GL_STENCIL_FUNC, &func);
-    glGetIntegerv(GL_STENCIL_REF, &ref);
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &valueMask);
-    glGetIntegerv(GL_STENCIL_FAIL, &fail);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &depthFail);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &depthPass);
-    if (gDisplay.caps.stencilOpSeparate != nullptr) {
-      glGetIntegerv(GL_STENCIL_BACK_FAIL, &backFail);
-      glGetIntegerv(GL_STENCIL_BACK_PASS_DEPTH_FAIL, &backDepthFail);
-      glGetIntegerv(GL_STENCIL_BACK_PASS_DEPTH_PASS, &backDepthPass);
-    }
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
-    glGetIntegerv(GL_FRONT_FACE, &frontFace);
-    test = glIsEnabled(GL_STENCIL_TEST);
-    cull = glIsEnabled(GL_CULL_FACE);
-    glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-  }
-
-  void Restore() const {
-    glStencilFunc(GLenum(func), ref, GLuint(valueMask));
-    glStencilOp(GLenum(fail), GLenum(depthFail), GLenum(depthPass));
-    if (gDisplay.caps.stencilOpSeparate != nullptr)
-      gDisplay.caps.stencilOpSeparate(GL_BACK, GLenum(backFail), GLenum(backDepthFail),
-                                      GLenum(backDepthPass));
-    glStencilMask(GLuint(writeMask));
-    glFrontFace(GLenum(frontFace));
-    glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
-    SetEnabled(GL_STENCIL_TEST, test);
-    SetEnabled(GL_CULL_FACE, cull);
-  }
-
-  static void SetEnabled(GLenum cap, GLboolean on) {
-    if (on)
-      glEnable(cap);
-    else
-      glDisable(cap);
-  }
-};
-
 }  // namespace
 
 bool OffScreenShadowTests(SceneObject& o, const Scene& scene, const Vec3 corners[8]) {
@@ -300,9 +195,22 @@ void DrawShadowVolumes(const Scene& scene, const SceneObject& o, const Vec3* lig
     if (o.shadowLightFlags[j]) DrawVolume(o, lights[j], LitBit(j));
 }
 
+void CountShadowVolumes(Scene& scene, int32_t i, int32_t frame, int32_t lightIndex) {
+  Vec3 lights[kMaxSceneLights];
+  ComputeObjectSpaceLights(scene, i, frame, Vec3{}, lights);
+  const SceneObject& o = scene.objects[size_t(i)];
+  glPushMatrix();
+  ApplyObjectHierarchy(scene, i, frame, true, false);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  DrawShadowVolumes(scene, o, lights, lightIndex);
+  glFrontFace(GL_CW);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+  DrawShadowVolumes(scene, o, lights, lightIndex);
+  glFrontFace(GL_CCW);
+  glPopMatrix();
+}
+
 void DrawShadowPass(Scene& scene, int32_t frame) {
-  SavedStencil saved;
-  saved.Save();
   glDisable(GL_BLEND);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
@@ -317,17 +225,17 @@ void DrawShadowPass(Scene& scene, int32_t frame) {
     if (pass > 0) glClear(GL_STENCIL_BUFFER_BIT);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_ALWAYS, 1, ~0u);
-    SetCountingOps();
     for (int32_t i = 0; i < SceneObjectCount(scene); ++i) {
       const SceneObject& o = scene.objects[size_t(i)];
-      if (o.castsShadow && o.visible && !o.isDummy) CountVolumes(scene, i, frame, perLight ? pass : -1);
+      if (o.castsShadow && o.visible && !o.isDummy) CountShadowVolumes(scene, i, frame, perLight ? pass : -1);
     }
-    EndCounting();
     DarkenCountedPixels(scene.shadowStrength);
   }
   glEnable(GL_TEXTURE_2D);
   glDepthMask(GL_TRUE);
-  saved.Restore();
+  // Off, whatever a stencil clip left on: what is drawn after the shadows is never masked by
+  // their counts.
+  glDisable(GL_STENCIL_TEST);
 }
 
 }  // namespace glozmu

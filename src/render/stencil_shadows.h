@@ -16,8 +16,9 @@ namespace glozmu {
 
 // The caster tests set `shadowLightFlags` (one per light) from the screen corners of the bounding
 // box: window x and y from the viewport centre, window depth. For a caster outside the view a
-// light keeps its flag only when the light is on screen and the box lies between the viewer and
-// it; true when any light kept its flag. For a caster in view every light keeps its flag unless
+// light keeps its flag unless its shadow cannot reach the screen (the light off screen, the box
+// wholly across the centre from it, wholly farther out than it, or between the viewer and it);
+// true when any light kept its flag. For a caster in view every light keeps its flag unless
 // the box lies between the viewer and that light; a box around the screen centre that crosses the
 // near plane casts nothing.
 bool OffScreenShadowTests(SceneObject& object, const Scene& scene, const Vec3 screenCorners[8]);
@@ -33,10 +34,17 @@ void UpdateShadowFaceFlags(SceneObject& object, const Scene& scene, const Vec3* 
 void DrawShadowVolumes(const Scene& scene, const SceneObject& object, const Vec3* objectSpaceLights,
                        int32_t lightIndex);
 
+// Counts object i's volumes into the stencil buffer under its hierarchy: front faces increment,
+// then with the winding flipped the back faces decrement, both saturating, so a ray that leaves a
+// volume it never entered (through the open far end, or past a side the near plane cut away)
+// stays at 0 instead of wrapping to a count that would darken it.
+void CountShadowVolumes(Scene& scene, int32_t i, int32_t frame, int32_t lightIndex);
+
 // The stencil pass after the opaque objects. The stencil buffer must hold 0 where it starts; the
-// additive variant clears it between lights. Stencil function, operations and write mask, the
-// stencil test, colour mask, culling and front face end as they were at entry; blending ends off,
-// depth writes and 2D texturing on.
+// additive variant clears it between lights. It ends with the stencil test off (whatever was on
+// before: nothing drawn later is masked by the counts), the stencil function not-equal 0 with
+// keep operations, colour writes, culling, counter-clockwise front faces, depth writes and 2D
+// texturing on, blending off.
 void DrawShadowPass(Scene& scene, int32_t frame);
 
 }  // namespace glozmu

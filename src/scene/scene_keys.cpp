@@ -11,6 +11,7 @@
 #include "hwl/hwl_image.h"
 #include "image/material.h"
 #include "image/texture.h"
+#include "mesh/flex_strips.h"
 #include "mesh/load_3ds.h"
 #include "mesh/particle_setup.h"
 #include "mesh/scene_table.h"
@@ -161,7 +162,7 @@ const KeyRow<SceneObject> kObjectKeys[] = {
        SetBlendDest(o.blendDest, v[1], true);
      }},
     {"FLEX", 11, kAnyCount,
-     [](SceneObject& o, const Values& v, SceneParser&) {
+     [](SceneObject& o, const Values& v, SceneParser& p) {
        o.flex = 1;
        FlexState& f = o.flexState;
        f.flexValue1 = F(v[0]);
@@ -173,6 +174,14 @@ const KeyRow<SceneObject> kObjectKeys[] = {
        f.flexValue9 = F(v[8]);
        f.flexValue10 = F(v[9]);
        f.segments = I(v[10]);
+       const int32_t most = MaxFlexSegments(o.faceCount);
+       if (f.segments > most) {
+         std::fprintf(stderr,
+                      "glozmu: %s line %d: FLEX with %d segments on object %s would not fit in memory; "
+                      "using %d\n",
+                      p.scriptName.c_str(), p.line, f.segments, o.name.c_str(), most);
+         f.segments = most;
+       }
      }},
     {"FLEX", 1, kAnyCount,
      [](SceneObject& o, const Values& v, SceneParser&) {
@@ -258,7 +267,13 @@ const KeyRow<SceneObject> kObjectKeys[] = {
          o.bumpImageWidth = image.header.width;
          o.bumpImageHeight = image.header.height;
          const size_t pixels = size_t(o.bumpImageWidth) * size_t(o.bumpImageHeight);
-         image.pixels.resize(pixels * 4);  // a grey or missing image is shown as black
+         if (!image.colour()) {
+           // Grey becomes the same grey in all three colours; a missing image is black.
+           std::vector<uint8_t> rgba(pixels * 4, 0);
+           GreyToRgba(image.pixels.data(), rgba.data(), std::min(pixels, image.pixels.size()));
+           image.pixels = std::move(rgba);
+         }
+         image.pixels.resize(pixels * 4);
          SwapRedBlue(image.pixels.data(), pixels);
          o.bumpImage = std::move(image.pixels);
        }

@@ -134,8 +134,10 @@ void AddLodTerrain(const std::vector<std::string>& v, std::string_view scriptNam
 }
 
 int32_t AddTerrainObject(Scene& scene, const std::string& name) {
+  // The new object's index, whatever the count says: dummies of the decoration file are objects too.
   scene.objects.push_back(NewMeshObject(name));
-  return scene.objectCount++;
+  scene.objectCount = int32_t(scene.objects.size());
+  return scene.objectCount - 1;
 }
 
 }  // namespace glozmu

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/numbers.h"
 #include "core/random.h"
@@ -171,6 +172,17 @@ TEST_F(RandomTest, RunTimeGeneratorIsUnseededAndRepeatable) {
     ASSERT_LT(k, 7);
   }
   EXPECT_EQ(RandomInt(0), 0);
+}
+
+// Below a negative n too, the integer is the truncated multiple of the same real.
+TEST_F(RandomTest, IntegersBelowNegativeNTruncateTowardZero) {
+  for (int32_t n : {-1, -7, -1000, -2147483647 - 1, 1000}) {
+    ResetRandom();
+    std::vector<double> reals;
+    for (int i = 0; i < 200; ++i) reals.push_back(RandomReal());
+    ResetRandom();
+    for (double r : reals) ASSERT_EQ(RandomInt(n), int32_t(std::trunc(r * n))) << n << " " << r;
+  }
 }
 
 TEST(Random, MultiplicativeGenerator) {

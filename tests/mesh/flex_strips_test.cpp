@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "mesh/object_preparation.h"
 #include "mesh/scene_fixtures.h"
@@ -55,6 +56,38 @@ TEST(FlexStrips, EvenSegmentCountsBecomeOddAndStripsFollowTheEdges) {
         along = Vec3Dot(ap, ab);
       }
     }
+  }
+}
+
+// Two triangles sharing the side of corners 1 and 2 of the first, split for a texture seam (the
+// second face has its own copies). The copies drift apart in the simulation; the spring keeps
+// running between two corners of the first face.
+TEST(FlexStrips, SeamEdgeEndpointsStayTwoCornersWhenCopiesDrift) {
+  SceneObject o;
+  FlexState& f = o.flexState;
+  f.baseFaces = {{0, 1, 2}, {3, 4, 5}};
+  f.baseEdges = {{0, 1}, {0, kOpenEdgeBase}};
+  f.baseVertexCount = 6;
+  const Vec3 p0{0, 0, 0}, p1{1, 0, 0}, p2{0, 1, 0}, p5{1, 1, 0}, away{7, 7, 7};
+  const struct {
+    const char* what;
+    std::vector<Vec3> positions;  // vertices 0..5; 3 and 4 are the copies of 2 and 1
+    int32_t a, b;
+  } cases[] = {
+      {"joined", {p0, p1, p2, p2, p1, p5}, 1, 2},
+      {"copy of corner 2 drifted", {p0, p1, p2, away, p1, p5}, 1, 2},
+      {"copy of corner 1 drifted", {p0, p1, p2, p2, away, p5}, 1, 2},
+      {"both drifted", {p0, p1, p2, away, away, p5}, 1, 2},
+      {"corners 0 and 2 shared", {p0, p1, p2, p2, p0, p5}, 0, 2},
+  };
+  for (const auto& c : cases) {
+    int32_t a = -1, b = -1;
+    FlexEdgeEndpoints(o, c.positions.data(), 0, a, b);
+    EXPECT_EQ(a, c.a) << c.what;
+    EXPECT_EQ(b, c.b) << c.what;
+    FlexEdgeEndpoints(o, c.positions.data(), 1, a, b);  // open: corner 0 to corner 1
+    EXPECT_EQ(a, 0) << c.what;
+    EXPECT_EQ(b, 1) << c.what;
   }
 }
 

@@ -169,7 +169,7 @@ TEST(Load3ds, DummyWithInstanceNameAndParentsFromNodeOrder) {
                 {0xB002, "$$$DUMMY", 3, "HELPER", {}, {}}};
   file.segment = std::array<int32_t, 2>{5, 99};
   const Scene scene = ReadScene(mesh::Write3ds(file));
-  ASSERT_EQ(scene.objectCount, 4);  // dummies are objects without counting as meshes read
+  ASSERT_EQ(scene.objectCount, 5);  // a dummy is an object and counts
   ASSERT_EQ(scene.objects.size(), 5u);
   EXPECT_EQ(scene.objects[0].parentName, "");
   EXPECT_EQ(scene.objects[0].parentId, kNoParent);
@@ -184,6 +184,30 @@ TEST(Load3ds, DummyWithInstanceNameAndParentsFromNodeOrder) {
   EXPECT_EQ(dummy.parentName, "D");  // the previous node is shallower
   EXPECT_EQ(scene.firstKeyFrame, 5);
   EXPECT_EQ(scene.lastKeyFrame, 99);
+}
+
+// The A/B/C/D hierarchy with a dummy between A and B: the dummy counts, is B's parent, and D (a
+// sibling of the dummy) walks up through it to A.
+TEST(Load3ds, DummyInTheMiddleOfTheHierarchyIsAParentLikeAMesh) {
+  MeshFile file;
+  for (const char* name : {"A", "B", "C", "D"}) file.objects.push_back(testing::Cube24(name));
+  file.nodes = {{0xB002, "A", 0xFFFF, "", {}, {}},
+                {0xB002, "$$$DUMMY", 0, "MID", {}, {}},
+                {0xB002, "B", 1, "", {}, {}},
+                {0xB002, "C", 2, "", {}, {}},
+                {0xB002, "D", 0, "", {}, {}}};
+  const Scene scene = ReadScene(mesh::Write3ds(file));
+  ASSERT_EQ(scene.objectCount, 5);
+  ASSERT_EQ(scene.objects.size(), 5u);
+  const struct {
+    size_t index;
+    const char *name, *parent;
+  } wants[] = {{0, "A", ""}, {1, "B", "MID"}, {2, "C", "B"}, {3, "D", "A"}, {4, "MID", "A"}};
+  for (const auto& w : wants) {
+    EXPECT_EQ(scene.objects[w.index].name, w.name);
+    EXPECT_EQ(scene.objects[w.index].parentName, w.parent) << w.name;
+  }
+  EXPECT_EQ(scene.objects[4].isDummy, 1);
 }
 
 TEST(Load3ds, MeshMatrixPivotCamerasAndAmbient) {

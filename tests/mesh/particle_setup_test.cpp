@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/random.h"
 
 namespace glozmu {
@@ -49,6 +51,26 @@ TEST_F(ParticleSetup, DrawsPositionVelocityAgeAndColourInOrder) {
     EXPECT_EQ(p.color[1], float(0.5 + 0.2));  // no draw for a fixed component
     EXPECT_EQ(p.color[2], float(RandomReal() * 0.5));
   }
+}
+
+// A negative spread spreads the particles over [spread/2, -spread/2) around the emitter, on the
+// negative side of the rule's half-spread, instead of putting them all at emitter - 0.5.
+TEST_F(ParticleSetup, NegativeSpreadSpreadsToo) {
+  ParticleSettings s;
+  s.emitter = {1, 2, 3};
+  s.particleCount = 200;
+  s.lifetime = 10;
+  s.positionSpread = -1.0f;
+  ParticleSystem system;
+  CreateParticleSystem(system, s);
+  float lo = 10, hi = -10;
+  for (const Particle& p : system.particles) {
+    lo = std::min(lo, p.position.x);
+    hi = std::max(hi, p.position.x);
+  }
+  EXPECT_GE(lo, 0.5f);
+  EXPECT_LT(hi, 1.5f);
+  EXPECT_GT(hi - lo, 0.8f);
 }
 
 TEST_F(ParticleSetup, NoSpreadSitsOnTheEmitterAndBoundsFollowTheMotion) {

@@ -1,6 +1,7 @@
 #include "render/object_transforms.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,6 +117,24 @@ TEST_F(TransformTest, CameraSearchSkipsAVerticalViewAndGivesUpAfterItsBound) {
   glLoadIdentity();
   ApplyCamera(scene, 0);
   EXPECT_FLOAT_EQ(cam.target.x, 2);
+}
+
+// A view within the vertical tolerance at every frame: after the search's bound the last frame is
+// used with up made perpendicular to the view (towards +z), not the search's start (0, 0, -1),
+// which would roll the picture half a turn.
+TEST_F(TransformTest, CameraSearchGivesUpWithUpMadePerpendicular) {
+  Scene scene = CameraScene();
+  SceneCamera& cam = scene.cameras[0];
+  AddKey(cam.positionTrack, 0, 0, 0, 5);
+  AddKey(cam.targetTrack, 0, 0.5f, 0, 0);
+  ApplyCamera(scene, 0);
+  const Mat4 got = ModelView();
+  Vec3 d{0.5f, 0, -5};
+  Vec3Normalize(d);
+  glLoadIdentity();
+  gluLookAt(0, 0, 5, 0.5, 0, 0, -d.z, 0, d.x);  // d x (d x (0, 0, -1)), normalised
+  const Mat4 want = ModelView();
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], 1e-5) << i;
 }
 
 TEST_F(TransformTest, ZScaleMinusOneMirrorsTheView) {

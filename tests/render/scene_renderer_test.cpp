@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "render/render_fixture.h"
+#include "render/scene_view.h"
 
 namespace glozmu {
 namespace {
@@ -121,6 +122,45 @@ TEST_F(RenderSceneTest, AdditiveObjectsAreNeverFogged) {
     RenderScene(scene, 0, 0);
     EXPECT_TRUE(ColourNear(PixelAt(128, 128), c.r, c.g, c.b)) << c.source;
     EXPECT_FALSE(glIsEnabled(GL_FOG));
+  }
+}
+
+// A cube one unit along x from a dummy turned half a turn about z, itself under a dummy moving from
+// (-2, 0, 2) to (2, 0, 2): the cube is drawn where the whole chain puts it, neither where its own
+// key alone nor where the chain without the turn would.
+TEST_F(RenderSceneTest, MeshUnderDummiesFollowsTheirKeys) {
+  const float half = float(3.14159265358979);
+  mesh::MeshFile file;
+  file.objects.push_back(testing::Cube24("CUBE"));
+  file.nodes = {{0xB002, "$$$DUMMY", 0xFFFF, "MOVER", {}, {{0xB020, {{0, {}, {-2, 0, 2}}, {10, {}, {2, 0, 2}}}}}},
+                {0xB002, "$$$DUMMY", 0, "TURNER", {}, {{0xB021, {{0, {}, {half, 0, 0, 1}}}}}},
+                {0xB002, "CUBE", 1, "", {}, {{0xB020, {{0, {}, {1, 0, 0}}}}}}};
+  const struct {
+    int32_t frame;
+    float litX, litZ;               // the cube's centre through the chain
+    std::vector<Vec3> darkPoints;   // (x, 0, z): without the turn, and as a root
+  } cases[] = {
+      {0, -3, 2, {{-1, 0, 2}, {1, 0, 0}}},
+      {10, 1, 2, {{3, 0, 2}, {1, 0, -0.5f}}},
+  };
+  for (const auto& c : cases) {
+    Scene scene = testing::ReadScene(mesh::Write3ds(file));
+    ASSERT_EQ(scene.objectCount, 3);
+    SceneObject& cube = scene.objects[0];
+    cube.texture = int32_t(Solid(255, 255, 255));
+    cube.textureEnvMode = kEnvReplace;
+    scene.lightingEnabled = 0;
+    testing::AddViewCamera(scene);
+    testing::SetViewMatrices();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ResetDrawCounters();
+    RenderScene(scene, c.frame, c.frame);
+    EXPECT_EQ(gDrawCounters.objectCounter, 1) << c.frame;
+    EXPECT_TRUE(ColourNear(PixelAt(testing::WindowX(c.litX), testing::WindowY(c.litZ)), 255, 255, 255))
+        << "frame " << c.frame;
+    for (const Vec3& p : c.darkPoints)
+      EXPECT_TRUE(ColourNear(PixelAt(testing::WindowX(p.x), testing::WindowY(p.z)), 0, 0, 0))
+          << "frame " << c.frame << " at " << p.x << "," << p.z;
   }
 }
 

@@ -10,7 +10,10 @@
 #include "render/render_fixture.h"
 #include "render/scene_renderer.h"
 #include "render/scene_view.h"
+#include "render/draw_counters.h"
+#include "mesh/flex_strips.h"
 #include "mesh/object_preparation.h"
+#include "render/object_drawing.h"
 
 namespace glozmu {
 namespace {
@@ -21,12 +24,12 @@ using testing::kPixelsPerUnit;
 
 constexpr float kWallY = 3;
 
-// The three ways of counting front and back faces, chosen by what the capability check finds.
+// Drivers with and without separate and two-sided stencil: all count in the same two draws.
 const struct {
   const char* hidden;
   bool separate, twoSide;
 } kStencilPaths[] = {
-    {"", true, true},  // separate stencil is preferred
+    {"", true, true},
     {"GL_VERSION_2_0", false, true},
     {"GL_VERSION_2_0,GL_EXT_stencil_two_side", false, false},
 };
@@ -145,7 +148,8 @@ int ExpectShadowedPixels(const std::vector<Vec3>& lights, const int levels[3], c
   return checked;
 }
 
-// Screen boxes (window x and y from the centre, depth) against lights' screen positions.
+// Screen boxes (window x and y from the centre, depth) against lights' screen positions, all in the
+// 256 x 256 test window: on screen is within 128 of the centre with depth in [0, 1].
 TEST(ShadowCasterTests, LightsKeepTheirFlagsOnlyWhereTheVolumeCanBeCounted) {
   const struct {
     const char* what;
@@ -173,7 +177,7 @@ TEST(ShadowCasterTests, LightsKeepTheirFlagsOnlyWhereTheVolumeCanBeCounted) {
        {5, 5, 0.9f},
        0},
       {"in view beside the light's line", false, 1, 1, {50, 50, 0.2f}, {60, 60, 0.3f}, {5, 5, 0.9f}, 1},
-      {"outside, the light off screen", true, 1, 0, {100, -10, 0.1f}, {200, 10, 0.5f}, {300, 0, 0.9f}, 0},
+      {"outside, the light off screen", true, 1, 0, {150, -10, 0.1f}, {200, 10, 0.5f}, {300, 0, 0.9f}, 0},
       {"outside, across the centre from the light",
        true,
        1,
@@ -190,13 +194,14 @@ TEST(ShadowCasterTests, LightsKeepTheirFlagsOnlyWhereTheVolumeCanBeCounted) {
        {300, 10, 0.5f},
        {100, 0, 0.9f},
        0},
-      {"outside, between the viewer and the light",
+      // Corners behind the eye and past the far plane: all beyond, yet the box crosses the view.
+      {"outside by depth, reaching past the centre towards the light",
        true,
        1,
        1,
-       {100, -10, 0.1f},
-       {200, 10, 0.5f},
-       {300, 0, 0.9f},
+       {-50, -20, 1.2f},
+       {300, 20, 1.5f},
+       {100, 0, 0.5f},
        1},
   };
   for (const auto& c : cases) {
@@ -218,6 +223,58 @@ TEST(ShadowCasterTests, LightsKeepTheirFlagsOnlyWhereTheVolumeCanBeCounted) {
       VisibleShadowTests(o, scene, corners);
     EXPECT_EQ(o.shadowLightFlags[0], c.flag) << c.what;
     EXPECT_EQ(o.shadowLightFlags[1], c.flag) << c.what;
+  }
+}
+
+// Under a 45-degree perspective: a long slab from behind the camera to past the far plane, which
+// the view test calls off-screen (every corner beyond) though it crosses the view beside and below
+// the light, throws its shadow onto the wall; a slab wholly below the view, across the centre from the
+// light, is dropped. Neither is drawn.
+TEST_F(StencilShadows, CastersOutsideTheViewShadowWhatTheViewShows) {
+  const Vec3 light{0, -2, 2};
+  const struct {
+    const char* what;
+    float lo[3], hi[3];
+    uint8_t flag;
+    Vec3 dark;  // a wall point in the shadow, when there is one
+  } cases[] = {
+      {"slab through the view", {1, -15, 0.8f}, {1.5f, 15, 1.2f}, 1, {2.5f, kWallY, 0.4f}},
+      {"slab below the view", {1, 0, -7}, {1.5f, 2, -6}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    Scene scene = WallScene({light});
+    SceneObject& slab = scene.objects[0];
+    for (Vec3& v : slab.vertices) {
+      v.x = v.x < 0 ? c.lo[0] : c.hi[0];
+      v.y = v.y < 0 ? c.lo[1] : c.hi[1];
+      v.z = v.z < 0 ? c.lo[2] : c.hi[2];
+    }
+    ComputeBoundingBox(slab.vertices.data(), slab.vertexCount, slab.boundingBox);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 1, 1, 20);
+    glMatrixMode(GL_MODELVIEW);
+    ResetDrawCounters();
+    Draw(scene);
+    EXPECT_EQ(gDrawCounters.objectCounter, 1) << c.what;  // the wall alone
+    EXPECT_EQ(slab.shadowLightFlags[0], c.flag) << c.what;
+    // Window position under the camera at (0, -10, 0) looking along +y, z up.
+    const auto window = [](const Vec3& p, int& x, int& y) {
+      const double scale = kGlWidth / 2 / std::tan(3.14159265358979 / 8) / (p.y + 10.0);
+      x = int(kGlWidth / 2 + p.x * scale);
+      y = int(kGlHeight / 2 + p.z * scale);
+    };
+    int x = 0, y = 0;
+    window(Vec3{-2, kWallY, 2}, x, y);  // lit: level with the light, away from the slab
+    EXPECT_TRUE(testing::ColourNear(testing::PixelAt(x, y), 255, 255, 255)) << c.what;
+    if (c.flag) {
+      window(c.dark, x, y);
+      EXPECT_TRUE(testing::ColourNear(testing::PixelAt(x, y), 128, 128, 128)) << c.what;
+    }
+    int darkened = 0;  // over the wall, which fills the window but for a margin of 9 pixels
+    const std::vector<uint8_t> pixels = testing::ReadPixels(12, 12, kGlWidth - 24, kGlHeight - 24);
+    for (size_t i = 0; i < pixels.size(); i += 4) darkened += pixels[i] < 200;
+    EXPECT_EQ(darkened > 0, c.flag != 0) << c.what;
   }
 }
 
@@ -277,59 +334,101 @@ TEST_F(StencilShadows, StrengthZeroStillCountsButLeavesThePicture) {
   EXPECT_NE(count, 0);
 }
 
-TEST_F(StencilShadows, PassPutsTheStencilStateBack) {
+// A soft body outside the view (behind the eye) whose shadow is kept builds its volume from where
+// the simulation has moved its masses, not from the shape it was last drawn with.
+TEST_F(StencilShadows, SoftBodyOutsideTheViewCastsFromItsPresentShape) {
+  mesh::MeshFile file;
+  file.objects.push_back(testing::Cube24("SOFT"));
+  for (size_t k = 2; k < file.objects[0].vertices.size(); k += 3) file.objects[0].vertices[k] += 40;
+  Scene scene = testing::ReadScene(mesh::Write3ds(file));
+  SceneObject& o = scene.objects[0];
+  o.flex = 1;
+  o.castsShadow = 1;
+  o.boxCulling = 1;
+  o.flexState.segments = 3;
+  BuildEdgeList(o);
+  BuildFlexStrips(o);
+  SceneLight light;
+  light.screenPosition = {100, 0, 0.5f};  // on screen, to the right of the box's tiny projection
+  light.flareVisible = 1;
+  scene.lights.push_back(light);
+  scene.lightCount = 1;
+  for (Vec3& p : o.flexState.sets[0].restPositions) p.x += 0.5f;
+  ComputeFlexBounds(o);
+  const Vec3 lights[kMaxSceneLights] = {};
+  glLoadIdentity();
+  ResetDrawCounters();
+  DrawObject(o, scene, 0, lights);
+  EXPECT_EQ(gDrawCounters.objectCounter, 0);  // not drawn
+  ASSERT_EQ(o.visible, 1);                    // but in the shadow pass
+  ASSERT_EQ(o.shadowLightFlags[0], 1);
+  for (int32_t e = 0; e < o.flexState.baseEdgeCount; ++e) {
+    int32_t a = 0, b = 0;
+    FlexEdgeEndpoints(o, e, a, b);
+    EXPECT_TRUE(Vec3Equal(o.vertices[size_t(3 * e)], o.flexState.sets[0].restPositions[size_t(a)])) << e;
+  }
+}
+
+// A light beside the cube and the near plane moved up to y = -3: the volume runs towards the
+// viewer and the near plane cuts its front sides away on the left, where the viewer sees only its
+// back sides in front of the wall. The wall there is lit (no ray from the light through the cube
+// reaches it): the count must stay at 0 there, not wrap below it.
+TEST_F(StencilShadows, VolumeCutByTheNearPlaneLeavesTheWallLit) {
+  const std::vector<Vec3> lights = {{3, 0.5f, 0}};
+  const int levels[3] = {255, 128, 128};
+  for (const auto& path : kStencilPaths) {
+    UseExtensions(path.hidden);
+    Scene scene = WallScene(lights);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-4, 4, -4, 4, 7, 20);
+    glMatrixMode(GL_MODELVIEW);
+    Draw(scene);
+    ASSERT_EQ(scene.objects[0].shadowLightFlags[0], 1) << path.hidden;  // the cube does cast
+    ExpectShadowedPixels(lights, levels, path.hidden);
+    GLubyte count = 255;
+    glReadPixels(testing::WindowX(-3.5f), testing::WindowY(0), 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &count);
+    EXPECT_EQ(count, 0) << path.hidden;
+  }
+}
+
+// After a stencil clip left the test on, the pass still ends with it off: blended objects,
+// particles and glows drawn after the shadows are not masked by the counts.
+TEST_F(StencilShadows, PassEndsWithTheStencilTestOff) {
   for (const auto& path : kStencilPaths) {
     UseExtensions(path.hidden);
     Scene scene = WallScene({{0, -3, 3}});
     Draw(scene);  // flags and lit faces of this frame
     glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_EQUAL, 3, 0x0F);
-    glStencilOp(GL_REPLACE, GL_INVERT, GL_ZERO);
-    glStencilMask(0x7F);
-    glDisable(GL_CULL_FACE);
+    glStencilFunc(GL_EQUAL, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glFrontFace(GL_CW);
     glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
     DrawShadowPass(scene, 0);
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST)) << path.hidden;
     GLint value = 0;
     const struct {
       GLenum name;
       GLint want;
     } wants[] = {
-        {GL_STENCIL_FUNC, GL_EQUAL},
-        {GL_STENCIL_REF, 3},
-        {GL_STENCIL_VALUE_MASK, 0x0F},
-        {GL_STENCIL_FAIL, GL_REPLACE},
-        {GL_STENCIL_PASS_DEPTH_FAIL, GL_INVERT},
-        {GL_STENCIL_PASS_DEPTH_PASS, GL_ZERO},
-        {GL_STENCIL_BACK_FAIL, GL_REPLACE},
-        {GL_STENCIL_BACK_PASS_DEPTH_PASS, GL_ZERO},
-        {GL_STENCIL_WRITEMASK, 0x7F},
-        {GL_FRONT_FACE, GL_CW},
+        {GL_STENCIL_FUNC, GL_NOTEQUAL}, {GL_STENCIL_REF, 0},         {GL_STENCIL_FAIL, GL_KEEP},
+        {GL_STENCIL_PASS_DEPTH_PASS, GL_KEEP}, {GL_FRONT_FACE, GL_CCW},
     };
     for (const auto& w : wants) {
       glGetIntegerv(w.name, &value);
       EXPECT_EQ(value, w.want) << path.hidden << " 0x" << std::hex << w.name;
     }
-    EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST)) << path.hidden;
-    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << path.hidden;
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << path.hidden;
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST_TWO_SIDE_EXT)) << path.hidden;
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    EXPECT_FALSE(mask[1]) << path.hidden;
-    EXPECT_TRUE(mask[0] && mask[2] && mask[3]) << path.hidden;
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]) << path.hidden;
     GLboolean depthMask = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     EXPECT_TRUE(depthMask);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << path.hidden;
-    glDisable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 0, ~0u);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glStencilMask(~0u);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
 }
 

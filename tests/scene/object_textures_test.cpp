@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gl/display_state.h"
 #include "gl/window_size.h"
+#include "hwl/hwl_encoder.h"
+#include "hwl/hwl_image.h"
 #include "image/material.h"
 #include "mesh/scene_table.h"
 #include "mesh/scene_fixtures.h"
@@ -50,6 +53,44 @@ TEST_F(ObjectTextures, ToonMakesARampAndSwitchesTheOtherMapsOff) {
   EXPECT_EQ(later.toon, 0);
   EXPECT_EQ(later.textureMap, 1);
   EXPECT_EQ(later.texture, 3);
+}
+
+// BUMPMAP's third value: a colour image with red and blue exchanged, a grey image as the same grey
+// in all three colours, a missing one black; 4 bytes a pixel over the whole picture either way.
+TEST_F(ObjectTextures, BumpImagesOfEveryKindFillTheirPixels) {
+  const int32_t w = 16, h = 16;
+  std::vector<uint8_t> grey(size_t(w * h)), rgb(size_t(w * h * 3));
+  for (size_t i = 0; i < grey.size(); ++i) {
+    grey[i] = uint8_t(i);
+    rgb[3 * i] = uint8_t(i), rgb[3 * i + 1] = uint8_t(255 - i), rgb[3 * i + 2] = uint8_t(i / 2);
+  }
+  for (bool colour : {false, true}) {
+    std::string error;
+    const std::vector<uint8_t> file =
+        EncodeHwlImage(colour ? rgb.data() : grey.data(), w, h, colour, HwlEncodeOptions{}, &error);
+    ASSERT_FALSE(file.empty()) << error;
+    dir.Write(colour ? "rgb.hwl" : "grey.hwl", std::string(file.begin(), file.end()));
+  }
+  const struct {
+    const char* file;
+    bool colour, missing;
+  } cases[] = {{"GREY.HWL", false, false}, {"RGB.HWL", true, false}, {"NONE.HWL", false, true}};
+  for (const auto& c : cases) {
+    ResetSceneTable();
+    const SceneObject& o = LoadBox(std::string("BUMPMAP = BUMP, BUMP, ") + c.file + "\r\n");
+    const HwlImage decoded = DecodeHwlImage(c.file);
+    const size_t pixels = size_t(o.bumpImageWidth) * size_t(o.bumpImageHeight);
+    EXPECT_EQ(pixels, c.missing ? 0u : size_t(w * h)) << c.file;
+    ASSERT_EQ(o.bumpImage.size(), pixels * 4) << c.file;
+    for (size_t i = 0; i < pixels; ++i) {
+      const uint8_t* p = &o.bumpImage[4 * i];
+      const uint8_t* d = &decoded.pixels[c.colour ? 4 * i : i];
+      const uint8_t want[3] = {c.colour ? d[2] : d[0], d[c.colour ? 1 : 0], c.colour ? d[0] : d[0]};
+      ASSERT_EQ(p[0], want[0]) << c.file << " pixel " << i;
+      ASSERT_EQ(p[1], want[1]) << c.file << " pixel " << i;
+      ASSERT_EQ(p[2], want[2]) << c.file << " pixel " << i;
+    }
+  }
 }
 
 TEST_F(ObjectTextures, FourValueTexturemapScalesToTheScreenTexture) {

@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "core/random.h"
 #include "image/material.h"
+#include "mesh/flex_strips.h"
 #include "mesh/scene_table.h"
 #include "mesh/terrain_table.h"
 #include "mesh/scene_fixtures.h"
@@ -122,6 +123,32 @@ TEST_F(SceneSections, TooManyValuesAndVertexFramesAreCut) {
   EXPECT_EQ(o.surfaceShininess, 0.25f);
   EXPECT_EQ(o.vertexFrameCount, kMaxVertexFrames);
   EXPECT_EQ(o.normalFrames[49].size(), 24u);
+}
+
+// FLEX segments: odd counts from 3 up as given (301 stays 301, 302 becomes 303, 1 becomes 3); only
+// a count whose strips would not fit in memory is cut, with a warning naming the line.
+TEST_F(SceneSections, FlexSegmentsAreCutOnlyWhereMemoryRunsOut) {
+  const struct {
+    const char* segments;
+    int32_t built;
+    bool warned;
+  } cases[] = {{"301", 301, false}, {"302", 303, false}, {"1", 3, false}, {"100000000", 0, true}};
+  for (const auto& c : cases) {
+    ResetSceneTable();
+    WriteMesh("a.3ds", Boxes({"A"}));
+    ::testing::internal::CaptureStderr();
+    // The cut count is not built here (a later one-word FLEX switches the strips off): it is big.
+    Load(std::string("[3DS]\r\nSCENENAME = A.3DS\r\n[OBJS]\r\nCURRENTOBJ = A\r\nFLEX = 1,0,0,1,0,0,0,0,0,0,") +
+         c.segments + (c.warned ? "\r\nFLEX = BBOX\r\n" : "\r\n"));
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    const SceneObject& o = gSceneTable.scenes[0].objects[0];
+    const int32_t most = MaxFlexSegments(12);
+    EXPECT_EQ(o.flexState.segments, c.warned ? most : c.built) << c.segments;
+    EXPECT_EQ(o.vertexCount, c.warned ? 24 : 18 * c.built) << c.segments;
+    EXPECT_EQ(warnings.find("line 5: FLEX with 100000000 segments") != std::string::npos, c.warned)
+        << warnings;
+  }
+  EXPECT_GE(MaxFlexSegments(12), 100001);  // far beyond any sensible production
 }
 
 TEST_F(SceneSections, BadNumbersNameTheScriptLine) {

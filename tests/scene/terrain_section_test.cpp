@@ -93,6 +93,42 @@ TEST_F(TerrainSection, GeneratedTerrainWithDecorationObjects) {
   EXPECT_LE(*std::max_element(t.objectMap.begin(), t.objectMap.end()), 3);  // object 3 - 1 at most
 }
 
+// A decoration file whose keyframer holds a dummy: the dummy is an object of the scene, and the
+// terrain object (texture, arrays) is the new last one, not the dummy.
+TEST_F(TerrainSection, DecorationDummiesLeaveTheGroundItsOwnObject) {
+  const struct {
+    const char* what;
+    bool dummy;
+    int32_t objects;
+  } cases[] = {{"meshes only", false, 3}, {"with a dummy", true, 4}};
+  for (const auto& c : cases) {
+    ResetSceneTable();
+    ResetTerrainTable();
+    mesh::MeshFile trees;
+    for (const char* name : {"Tree", "Bush"}) trees.objects.push_back(testing::Cube24(name));
+    if (c.dummy) trees.nodes = {{0xB002, "$$$DUMMY", 0xFFFF, "GROVE", {}, {}}};
+    dir.Write("trees.3ds", mesh::Write3ds(trees));
+    Load("[LODTERRAIN]\r\nPARAM = HILLS, 64, 64, 6, 0.5, 0.8, 0.3, 0.25, 3, 1, 10, 2, 10, 0, REPLACE, "
+         "TREES.3DS\r\n");
+    ASSERT_EQ(gTerrainTable.terrains.size(), 1u) << c.what;
+    const LodTerrain& t = gTerrainTable.terrains[0];
+    const Scene& scene = gSceneTable.scenes[0];
+    ASSERT_EQ(scene.objectCount, c.objects) << c.what;
+    ASSERT_EQ(scene.objects.size(), size_t(c.objects)) << c.what;
+    EXPECT_EQ(t.objectIndex, c.objects - 1) << c.what;
+    const SceneObject& ground = scene.objects[size_t(t.objectIndex)];
+    EXPECT_EQ(ground.name, "HILLS") << c.what;
+    EXPECT_EQ(ground.isDummy, 0) << c.what;
+    EXPECT_EQ(ground.vertices.size(), 7500u) << c.what;
+    EXPECT_NE(ground.texture, 0) << c.what;
+    if (c.dummy) {
+      EXPECT_EQ(scene.objects[2].isDummy, 1);
+      EXPECT_EQ(scene.objects[2].texture, 0);
+      EXPECT_TRUE(scene.objects[2].vertices.empty());
+    }
+  }
+}
+
 TEST_F(TerrainSection, FlatGroundAndLargeShiftsPlaceNothing) {
   AddMaterial({"GRASS", true, 5});
   AddMaterial({"SAND", false, 6});

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace glozmu::mesh {
 namespace {
@@ -46,80 +47,84 @@ struct Importer {
   std::map<std::string, const aiNodeAnim*> channels;
   double ticksPerSecond = 25;
 
+  // Every node of the scene graph becomes a node of the file, so that the player's chain of
+  // transforms is the graph's: a node with meshes as mesh objects, any other as a dummy. Vertices
+  // are written where the bind pose puts them, with the node's global axes and origin as the mesh
+  // matrix (which the player inverts back to the node's own space), and every node gets keys of its
+  // transform relative to its parent.
   void Node(const aiNode* node, const aiMatrix4x4& parentTransform, int parentIndex) {
     const aiMatrix4x4 global = parentTransform * node->mTransformation;
     const std::string name = node->mName.C_Str();
-    int index = parentIndex;
-    if (node->mNumMeshes > 0 || channels.count(name)) {
-      aiVector3D scaling, position;
-      aiQuaternion rotation;
-      global.Decompose(scaling, rotation, position);
-      for (unsigned m = 0; m < node->mNumMeshes; ++m) {
-        const aiMesh* mesh = scene->mMeshes[node->mMeshes[m]];
-        MeshObject o;
-        o.name = node->mNumMeshes == 1 ? name : name + "_" + std::to_string(m);
-        if (mesh->mNumVertices > 65535)
-          throw ConvertError("mesh " + o.name + " has more than 65535 vertices");
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-          const aiVector3D p = global * mesh->mVertices[v];
-          o.vertices.insert(o.vertices.end(), {p.x, p.y, p.z});
-          if (mesh->HasTextureCoords(0))
-            o.texCoords.insert(o.texCoords.end(),
-                               {mesh->mTextureCoords[0][v].x, mesh->mTextureCoords[0][v].y});
-        }
-        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-          const aiFace& face = mesh->mFaces[f];
-          if (face.mNumIndices != 3) continue;  // points and lines have no place in a 3DS mesh
-          o.faces.insert(o.faces.end(), {uint16_t(face.mIndices[0]), uint16_t(face.mIndices[1]),
-                                         uint16_t(face.mIndices[2])});
-        }
-        if (o.faces.size() / 3 > 65535) throw ConvertError("mesh " + o.name + " has more than 65535 faces");
-        o.matrix = std::array<float, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, position.x, position.y, position.z};
-        file.objects.push_back(o);
-        MeshNode n;
-        n.name = o.name;
-        n.parent = parentIndex < 0 ? 0xFFFF : uint16_t(parentIndex);
-        n.pivot = std::array<float, 3>{0, 0, 0};
-        AddChannel(n, name);
-        index = int(file.nodes.size());
-        file.nodes.push_back(n);
+    const uint16_t parent = parentIndex < 0 ? 0xFFFF : uint16_t(parentIndex);
+    const std::vector<MeshTrack> tracks = Tracks(node);
+    int index = int(file.nodes.size());  // the node its children hang from
+    if (node->mNumMeshes == 0) file.nodes.push_back({0xB002, "$$$DUMMY", parent, name, {}, tracks});
+    for (unsigned m = 0; m < node->mNumMeshes; ++m) {
+      const aiMesh* mesh = scene->mMeshes[node->mMeshes[m]];
+      MeshObject o;
+      o.name = node->mNumMeshes == 1 ? name : name + "_" + std::to_string(m);
+      if (mesh->mNumVertices > 65535) throw ConvertError("mesh " + o.name + " has more than 65535 vertices");
+      for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+        const aiVector3D p = global * mesh->mVertices[v];
+        o.vertices.insert(o.vertices.end(), {p.x, p.y, p.z});
+        if (mesh->HasTextureCoords(0))
+          o.texCoords.insert(o.texCoords.end(), {mesh->mTextureCoords[0][v].x, mesh->mTextureCoords[0][v].y});
       }
+      for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+        const aiFace& face = mesh->mFaces[f];
+        if (face.mNumIndices != 3) continue;  // points and lines have no place in a 3DS mesh
+        o.faces.insert(o.faces.end(), {uint16_t(face.mIndices[0]), uint16_t(face.mIndices[1]),
+                                       uint16_t(face.mIndices[2])});
+      }
+      if (o.faces.size() / 3 > 65535) throw ConvertError("mesh " + o.name + " has more than 65535 faces");
+      // X, Y and Z axis (the matrix's columns), then the origin.
+      o.matrix = std::array<float, 12>{global.a1, global.b1, global.c1, global.a2, global.b2, global.c2,
+                                       global.a3, global.b3, global.c3, global.a4, global.b4, global.c4};
+      file.objects.push_back(o);
+      file.nodes.push_back({0xB002, o.name, parent, "", std::array<float, 3>{0, 0, 0}, tracks});
     }
     for (unsigned c = 0; c < node->mNumChildren; ++c) Node(node->mChildren[c], global, index);
   }
 
-  void AddChannel(MeshNode& node, const std::string& name) {
-    auto found = channels.find(name);
-    if (found == channels.end()) return;
-    const aiNodeAnim* a = found->second;
-    MeshTrack position{0xB020, {}}, rotation{0xB021, {}}, scale{0xB022, {}};
-    for (unsigned k = 0; k < a->mNumPositionKeys; ++k) {
-      const aiVectorKey& key = a->mPositionKeys[k];
-      position.keys.push_back(
-          {Frame(key.mTime, ticksPerSecond), {}, {key.mValue.x, key.mValue.y, key.mValue.z}});
+  // Position, rotation and scale keys of the node relative to its parent: the animation's where it
+  // has them, otherwise one key at frame 0 from the node's own transform.
+  std::vector<MeshTrack> Tracks(const aiNode* node) {
+    aiVector3D scaling, position;
+    aiQuaternion rotation;
+    node->mTransformation.Decompose(scaling, rotation, position);
+    std::vector<aiVectorKey> positions{aiVectorKey(0, position)}, scales{aiVectorKey(0, scaling)};
+    std::vector<aiQuatKey> rotations{aiQuatKey(0, rotation)};
+    auto found = channels.find(node->mName.C_Str());
+    if (found != channels.end()) {
+      const aiNodeAnim* a = found->second;
+      if (a->mNumPositionKeys > 0) positions.assign(a->mPositionKeys, a->mPositionKeys + a->mNumPositionKeys);
+      if (a->mNumRotationKeys > 0) rotations.assign(a->mRotationKeys, a->mRotationKeys + a->mNumRotationKeys);
+      if (a->mNumScalingKeys > 0) scales.assign(a->mScalingKeys, a->mScalingKeys + a->mNumScalingKeys);
     }
-    // 3DS rotation keys are relative to the previous key: angle and axis of the step.
+    MeshTrack positionTrack{0xB020, {}}, rotationTrack{0xB021, {}}, scaleTrack{0xB022, {}};
+    for (const aiVectorKey& key : positions)
+      positionTrack.keys.push_back(
+          {Frame(key.mTime, ticksPerSecond), {}, {key.mValue.x, key.mValue.y, key.mValue.z}});
+    // The player turns by the conjugate of the product of the keys read so far: each key is the
+    // step that takes the previous orientation to this one on that reading.
     aiQuaternion previous;
-    for (unsigned k = 0; k < a->mNumRotationKeys; ++k) {
-      const aiQuatKey& key = a->mRotationKeys[k];
-      aiQuaternion step = previous;
-      step.Conjugate();
-      step = step * key.mValue;
-      previous = key.mValue;
+    for (const aiQuatKey& key : rotations) {
+      aiQuaternion wanted = key.mValue;
+      wanted.Normalize();
+      aiQuaternion back = wanted;
+      back.Conjugate();
+      const aiQuaternion step = previous * back;
+      previous = wanted;
       const double w = std::clamp(double(step.w), -1.0, 1.0);
       const double angle = 2 * std::acos(w), s = std::sqrt(std::max(0.0, 1 - w * w));
       const float axis[3] = {s > 1e-9 ? float(step.x / s) : 0.0f, s > 1e-9 ? float(step.y / s) : 0.0f,
                              s > 1e-9 ? float(step.z / s) : 1.0f};
-      rotation.keys.push_back(
+      rotationTrack.keys.push_back(
           {Frame(key.mTime, ticksPerSecond), {}, {float(angle), axis[0], axis[1], axis[2]}});
     }
-    for (unsigned k = 0; k < a->mNumScalingKeys; ++k) {
-      const aiVectorKey& key = a->mScalingKeys[k];
-      scale.keys.push_back(
-          {Frame(key.mTime, ticksPerSecond), {}, {key.mValue.x, key.mValue.y, key.mValue.z}});
-    }
-    for (MeshTrack* t : {&position, &rotation, &scale})
-      if (!t->keys.empty()) node.tracks.push_back(*t);
+    for (const aiVectorKey& key : scales)
+      scaleTrack.keys.push_back({Frame(key.mTime, ticksPerSecond), {}, {key.mValue.x, key.mValue.y, key.mValue.z}});
+    return {positionTrack, rotationTrack, scaleTrack};
   }
 
   aiMatrix4x4 GlobalOf(const std::string& name) {

@@ -14,8 +14,10 @@ struct ConvertError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Meshes (world-space vertices, mapping coordinates, a mesh matrix at the node's origin), the node
-// hierarchy, animation channels as keyframe tracks (at 60 frames a second), cameras and point lights.
+// Meshes (bind-pose vertices, mapping coordinates, the node's global axes and origin as the mesh
+// matrix), every node of the hierarchy (nodes without meshes as dummies) with position, rotation
+// and scale keys relative to its parent (the animation's at 60 frames a second, else the node's own
+// transform at frame 0), cameras and point lights.
 MeshFile ImportWithAssimp(const std::string& path);
 
 // cube (24 vertices), sphere, torus or plane, centred on the origin, with mapping coordinates.

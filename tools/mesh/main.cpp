@@ -26,15 +26,17 @@ Prints the scene exactly as the player loads it, as JSON: "scene" (the scene's o
 "objects", "cameras" and "lights" with every field of their records. Vectors are arrays, matrices
 their 16 numbers in the record's order, bounding boxes their 8 corners, key lists {capacity,
 count, items: [{frame, tension, value, tangent}]}, rotation keys {frame, rotation, controlIn,
-controlOut} with quaternions as [w, x, y, z]. Dummy nodes have no geometry fields. Names show one
-character per byte.
+controlOut} with quaternions as [w, x, y, z]. Dummy nodes are objects (counted in objectCount) with
+empty arrays; vertex frames are listed as many as are filled, a bump image by its byte count.
+Names show one character per byte.
 )";
 
 const char kConvertHelp[] = R"(usage: glozmu-mesh convert [--tracks TRACKS.json] IN OUT.3DS
        glozmu-mesh convert [--tracks TRACKS.json] --primitive cube|sphere|torus|plane OUT.3DS
 Writes a 3DS file the player loads from any mesh format assimp imports (OBJ, glTF/GLB, FBX, PLY,
-DAE, ...): triangle meshes with mapping coordinates, the node hierarchy, keyframe tracks where the
-source is animated (60 frames a second), cameras and point lights. --primitive writes a test shape
+DAE, ...): triangle meshes with mapping coordinates, every node of the hierarchy (nodes without
+meshes as dummies) with its transform relative to its parent as keys (the animation's, at 60 frames
+a second, where the source is animated), cameras and point lights. --primitive writes a test shape
 instead (centred on the origin, side 2). --tracks adds keyframe tracks to the objects they name:
   {"nodes": [{"name": "CUBE",
               "position": [[0, 0, 0, 0], [60, 0, 2, 0, 0.5]],   frame, x, y, z, tension?

@@ -1,5 +1,7 @@
 #include "scene_json.h"
 
+#include <algorithm>
+
 namespace glozmu::mesh {
 namespace {
 
@@ -40,6 +42,8 @@ ordered_json Each(const std::vector<T>& items, F f) {
   for (const T& item : items) out.push_back(f(item));
   return out;
 }
+ordered_json Corners(const Face& f) { return {f.a, f.b, f.c}; }
+ordered_json Sides(const Edge& e) { return {e.first, e.second}; }
 ordered_json Track(const KeyList& list) {
   ordered_json items = ordered_json::array();
   for (int32_t i = 0; i < list.count; ++i) {
@@ -61,41 +65,138 @@ ordered_json Rotations(const RotationKeyList& list) {
   return {{"capacity", list.capacity}, {"count", list.count}, {"items", items}};
 }
 
+template <typename T, size_t N>
+ordered_json Values(const T (&a)[N]) {
+  ordered_json out = ordered_json::array();
+  for (const T& v : a) out.push_back(v);
+  return out;
+}
+ordered_json Points(const std::vector<Vec3>& points) { return Each(points, V); }
+ordered_json Flex(const FlexState& f) {
+  ordered_json sets = ordered_json::array();
+  for (const FlexSet& set : f.sets)
+    sets.push_back({{"velocities", Each(set.velocities, [](const std::array<Vec3, 2>& v) {
+                       return ordered_json{V(v[0]), V(v[1])};
+                     })},
+                    {"restPositions", Points(set.restPositions)}});
+  return {{"sets", sets},
+          {"restLengths", f.restLengths},
+          {"flexValue1", f.flexValue1},
+          {"flexValue2", f.flexValue2},
+          {"flexValue3Scaled", f.flexValue3Scaled},
+          {"flexInverseValue4", f.flexInverseValue4},
+          {"flexValue4", f.flexValue4},
+          {"flexValue5", f.flexValue5},
+          {"flexVector", V(f.flexVector)},
+          {"flexValue9", f.flexValue9},
+          {"flexValue9Squared", f.flexValue9Squared},
+          {"flexValue10", f.flexValue10},
+          {"segments", f.segments},
+          {"baseFaces", Each(f.baseFaces, Corners)},
+          {"baseNormals", Points(f.baseNormals)},
+          {"baseFaceNormals", Points(f.baseFaceNormals)},
+          {"baseEdges", Each(f.baseEdges, Sides)},
+          {"baseVertexCount", f.baseVertexCount},
+          {"baseFaceCount", f.baseFaceCount},
+          {"baseEdgeCount", f.baseEdgeCount}};
+}
+
+// Every field of the record in its order, dummies included (their arrays are empty); vertex
+// frames as many as are filled.
 ordered_json Object(const SceneObject& o) {
   ordered_json j;
-  j["name"] = Text(o.name);
-  j["parentName"] = Text(o.parentName);
-  j["parentId"] = o.parentId;
-  j["isDummy"] = o.isDummy;
-  j["visible"] = o.visible;
-  if (!o.isDummy) {
-    j["vertexCount"] = o.vertexCount;
-    j["faceCount"] = o.faceCount;
-    j["vertices"] = Each(o.vertices, V);
-    j["texCoords"] = Each(o.texCoords, T);
-    j["normals"] = Each(o.normals, V);
-    j["faces"] = Each(o.faces, [](const Face& f) { return ordered_json{f.a, f.b, f.c}; });
-    j["faceFlags"] = o.faceFlags;
-    j["faceNormals"] = Each(o.faceNormals, V);
-    j["boundingBox"] = Box(o.boundingBox);
+  j["vertices"] = Points(o.vertices);
+  j["texCoords"] = Each(o.texCoords, T);
+  j["texCoords2"] = Each(o.texCoords2, T);
+  j["tangents"] = Points(o.tangents);
+  j["binormals"] = Points(o.binormals);
+  j["faces"] = Each(o.faces, Corners);
+  j["faceFlags"] = o.faceFlags;
+  j["normals"] = Points(o.normals);
+  j["faceNormals"] = Points(o.faceNormals);
+  j["edges"] = Each(o.edges, Sides);
+  ordered_json frames = ordered_json::array(), normalFrames = ordered_json::array();
+  for (int32_t k = 0; k < std::clamp(o.vertexFrameCount, 0, kMaxVertexFrames); ++k) {
+    frames.push_back(Points(o.vertexFrames[size_t(k)]));
+    normalFrames.push_back(Points(o.normalFrames[size_t(k)]));
   }
+  j["vertexFrames"] = frames;
+  j["normalFrames"] = normalFrames;
+  j["vertexCount"] = o.vertexCount;
+  j["vertexFrameCount"] = o.vertexFrameCount;
+  j["faceCount"] = o.faceCount;
+  j["edgeCount"] = o.edgeCount;
+  j["textureMap"] = o.textureMap;
+  j["glossMap"] = o.glossMap;
+  j["envMap"] = o.envMap;
+  j["blended"] = o.blended;
+  j["bumpMap"] = o.bumpMap;
+  j["refractMap"] = o.refractMap;
+  j["toon"] = o.toon;
+  j["castsShadow"] = o.castsShadow;
+  j["flex"] = o.flex;
+  j["fur"] = o.fur;
+  j["silhouetteWidth"] = o.silhouetteWidth;
+  j["silhouetteSmooth"] = o.silhouetteSmooth;
+  j["toonBlendSource"] = o.toonBlendSource;
+  j["toonBlendDest"] = o.toonBlendDest;
+  j["blendSource"] = o.blendSource;
+  j["blendDest"] = o.blendDest;
+  j["refractOffset"] = Floats(o.refractOffset);
+  j["refractStrength"] = o.refractStrength;
+  j["bumpImage"] = o.bumpImage.size();  // its byte count
+  j["bumpImageWidth"] = o.bumpImageWidth;
+  j["bumpImageHeight"] = o.bumpImageHeight;
+  j["envMapLinear"] = o.envMapLinear;
+  j["envMapPlaneS"] = Floats(o.envMapPlaneS);
+  j["envMapPlaneT"] = Floats(o.envMapPlaneT);
   j["meshMatrix"] = M(o.meshMatrix);
   j["inverseMeshMatrix"] = M(o.inverseMeshMatrix);
   j["pivot"] = V(o.pivot);
   j["positionTrack"] = Track(o.positionTrack);
   j["scaleTrack"] = Track(o.scaleTrack);
   j["rotationTrack"] = Rotations(o.rotationTrack);
-  j["textureMap"] = o.textureMap;
-  j["blendSource"] = o.blendSource;
-  j["blendDest"] = o.blendDest;
-  j["toonBlendSource"] = o.toonBlendSource;
-  j["toonBlendDest"] = o.toonBlendDest;
+  j["morphParameter"] = o.morphParameter;
+  j["copyRange"] = Floats(o.copyRange);
+  j["copyStep"] = Floats(o.copyStep);
+  j["copyTextureScale"] = o.copyTextureScale;
+  j["furState"] = V(o.furState);
+  j["furGravity"] = V(o.furGravity);
+  j["furLayers"] = o.furLayers;
+  j["furParameters"] = Floats(o.furParameters);
+  j["furLayerIndex"] = o.furLayerIndex;
+  j["depthFactor"] = o.depthFactor;
+  j["flexState"] = Flex(o.flexState);
+  j["flexUseBoundingBox"] = o.flexUseBoundingBox;
+  j["flexNone"] = o.flexNone;
+  j["boxCulling"] = o.boxCulling;
+  j["boundingBox"] = Box(o.boundingBox);
+  j["visible"] = o.visible;
+  j["shadowLightFlags"] = Values(o.shadowLightFlags);
+  j["texture"] = o.texture;
+  j["envTexture"] = o.envTexture;
+  j["bumpTexture"] = o.bumpTexture;
+  j["bumpTexture2"] = o.bumpTexture2;
+  j["toonTexture"] = o.toonTexture;
+  j["glossTexture"] = o.glossTexture;
+  j["refractTexture"] = o.refractTexture;
+  j["furTexture"] = o.furTexture;
   j["textureEnvMode"] = o.textureEnvMode;
+  j["envTextureEnvMode"] = o.envTextureEnvMode;
+  j["bumpTextureEnvMode"] = o.bumpTextureEnvMode;
+  j["bumpTexture2EnvMode"] = o.bumpTexture2EnvMode;
+  j["toonTextureEnvMode"] = o.toonTextureEnvMode;
+  j["glossTextureEnvMode"] = o.glossTextureEnvMode;
+  j["refractTextureEnvMode"] = o.refractTextureEnvMode;
+  j["furTextureEnvMode"] = o.furTextureEnvMode;
   j["surfaceAmbient"] = Floats(o.surfaceAmbient);
   j["surfaceDiffuse"] = Floats(o.surfaceDiffuse);
   j["surfaceSpecular"] = Floats(o.surfaceSpecular);
   j["surfaceShininess"] = o.surfaceShininess;
-  j["flexUseBoundingBox"] = o.flexUseBoundingBox;
+  j["name"] = Text(o.name);
+  j["parentName"] = Text(o.parentName);
+  j["parentId"] = o.parentId;
+  j["isDummy"] = o.isDummy;
   return j;
 }
 
@@ -127,7 +228,12 @@ ordered_json Light(const SceneLight& l) {
           {"pulseAmplitude", l.pulseAmplitude},
           {"pulsePhase", l.pulsePhase},
           {"flareVisible", l.flareVisible},
-          {"attractorCount", l.attractorCount}};
+          {"screenPosition", V(l.screenPosition)},
+          {"velocity", V(l.velocity)},
+          {"attractorCount", l.attractorCount},
+          {"attractors", Each(l.attractors, [](const std::array<float, 4>& a) {
+             return ordered_json{a[0], a[1], a[2], a[3]};
+           })}};
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "mesh/load_3ds.h"
 #include "mesh/scene_fixtures.h"
@@ -67,6 +68,52 @@ TEST(MeshTool, PrimitiveWithTracksRoundTripsAndDumps) {
   EXPECT_EQ(o["rotationTrack"]["items"][1]["rotation"], (json{q.w, q.x, q.y, q.z}));
 }
 
+// dump shows every field of the object records, dummies among the counted objects.
+TEST(MeshTool, DumpShowsEveryFieldAndTheDummies) {
+  testing::TempDir dir;
+  mesh::MeshFile file;
+  file.objects.push_back(testing::Cube24("BOX"));
+  file.nodes = {{0xB002, "$$$DUMMY", 0xFFFF, "HANDLE", {}, {}}, {0xB002, "BOX", 0, "", {}, {}}};
+  const ToolRun dump = Mesh(dir, "dump " + dir.Write("box.3ds", mesh::Write3ds(file)).string());
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  const nlohmann::ordered_json shown = nlohmann::ordered_json::parse(dump.out);  // in field order
+  EXPECT_EQ(shown["scene"]["objectCount"], 2);
+  ASSERT_EQ(shown["objects"].size(), 2u);
+  const std::vector<std::string> fields = {
+      "vertices", "texCoords", "texCoords2", "tangents", "binormals", "faces", "faceFlags", "normals",
+      "faceNormals", "edges", "vertexFrames", "normalFrames", "vertexCount", "vertexFrameCount", "faceCount",
+      "edgeCount", "textureMap", "glossMap", "envMap", "blended", "bumpMap", "refractMap", "toon",
+      "castsShadow", "flex", "fur", "silhouetteWidth", "silhouetteSmooth", "toonBlendSource", "toonBlendDest",
+      "blendSource", "blendDest", "refractOffset", "refractStrength", "bumpImage", "bumpImageWidth",
+      "bumpImageHeight", "envMapLinear", "envMapPlaneS", "envMapPlaneT", "meshMatrix", "inverseMeshMatrix",
+      "pivot", "positionTrack", "scaleTrack", "rotationTrack", "morphParameter", "copyRange", "copyStep",
+      "copyTextureScale", "furState", "furGravity", "furLayers", "furParameters", "furLayerIndex",
+      "depthFactor", "flexState", "flexUseBoundingBox", "flexNone", "boxCulling", "boundingBox", "visible",
+      "shadowLightFlags", "texture", "envTexture", "bumpTexture", "bumpTexture2", "toonTexture",
+      "glossTexture", "refractTexture", "furTexture", "textureEnvMode", "envTextureEnvMode",
+      "bumpTextureEnvMode", "bumpTexture2EnvMode", "toonTextureEnvMode", "glossTextureEnvMode",
+      "refractTextureEnvMode", "furTextureEnvMode", "surfaceAmbient", "surfaceDiffuse", "surfaceSpecular",
+      "surfaceShininess", "name", "parentName", "parentId", "isDummy"};
+  for (const auto& o : shown["objects"]) {
+    std::vector<std::string> keys;
+    for (const auto& item : o.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, fields) << o["name"];
+    EXPECT_EQ(o["texture"], 0);
+    EXPECT_EQ(o["textureEnvMode"], 8448);
+    EXPECT_EQ(o["blendSource"], 770);
+    EXPECT_EQ(o["toonBlendSource"], 774);
+    EXPECT_EQ(o["surfaceShininess"], 0.1f);
+  }
+  const auto& box = shown["objects"][0];
+  EXPECT_EQ(box["parentName"], "HANDLE");
+  EXPECT_EQ(box["visible"], 1);
+  const auto& handle = shown["objects"][1];
+  EXPECT_EQ(handle["name"], "HANDLE");
+  EXPECT_EQ(handle["isDummy"], 1);
+  EXPECT_EQ(handle["visible"], 0);
+  EXPECT_TRUE(handle["vertices"].empty());
+}
+
 // The tracks file also brings keyframed cameras (eye, target, roll) and omni lights, still or moving.
 TEST(MeshTool, TracksFileAddsCamerasAndLights) {
   testing::TempDir dir;
@@ -111,8 +158,9 @@ TEST(MeshTool, ConvertsAnObjFile) {
       Mesh(dir, "convert " + dir.Write("quad.obj", obj).string() + " " + (dir.path() / "quad.3ds").string());
   ASSERT_EQ(convert.status, 0) << convert.err;
   const Scene scene = LoadBack(dir, "quad.3ds");
-  ASSERT_EQ(scene.objectCount, 1);
+  ASSERT_EQ(scene.objectCount, 2);  // the quad and the scene's root as a dummy
   const SceneObject& quad = scene.objects[0];
+  EXPECT_EQ(scene.objects[1].isDummy, 1);
   EXPECT_EQ(quad.vertexCount, 4);
   EXPECT_EQ(quad.faceCount, 2);
   for (int32_t i = 0; i < 4; ++i) {
