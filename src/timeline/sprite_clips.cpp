@@ -162,9 +162,9 @@ void PerformMoveListClip(const Track& track, const Clip& clip, ExecutorState& st
     const int32_t t = RoundToInt32(16383.5 * (1 + std::sin(kPi * state.currentLocal * speed)));
     ForEachPlane(state.nameText, [&](MoveList& list) {
       if (second == state.nameText) {
-        WarpMoveList(list, list.tableB, t);
+        WarpMoveList(list, list, list.tableB, t);
       } else if (const MoveList* other = FindMoveListNamed(second)) {
-        WarpMoveList(list, other->tableA, t);
+        WarpMoveList(list, *other, other->tableA, t);
       }
       UploadTextureRect(list.currentBuffer.data(), int32_t(list.width), int32_t(list.height), list.texture);
     });

@@ -45,7 +45,7 @@ TEST_F(PixelPlaneTest, OneWarpOfAWhitePlaneGives253InEveryByte) {
   for (const int32_t t : {0, 16384, 32767}) {
     MoveList list = Plane(64, 48, 255);
     list.currentBuffer.assign(list.currentBuffer.size(), 0xFFFFFFFFu);
-    WarpMoveList(list, list.tableB, t);
+    WarpMoveList(list, list, list.tableB, t);
     for (const uint32_t pixel : list.currentBuffer) ASSERT_EQ(pixel, 0xFDFDFDFDu) << "t " << t;
   }
 }
@@ -55,9 +55,26 @@ TEST_F(PixelPlaneTest, IdenticalTablesGiveTheTZeroPicture) {
   MoveList first = Plane(32, 32, 0);
   for (uint32_t& pixel : first.currentBuffer) pixel = random();
   MoveList second = first;
-  WarpMoveList(first, first.tableA, 0);
-  WarpMoveList(second, second.tableA, 23456);
+  WarpMoveList(first, first, first.tableA, 0);
+  WarpMoveList(second, second, second.tableA, 23456);
   EXPECT_EQ(first.currentBuffer, second.currentBuffer);
+}
+
+// Another plane's table is taken only from a plane of the same shape: equal pixel counts are not
+// enough, the entries of a 64 x 128 plane address rows a 128 x 64 plane does not have.
+TEST_F(PixelPlaneTest, ATableFromAPlaneOfAnotherShapeIsRefused) {
+  struct Case {
+    uint32_t width, height, otherWidth, otherHeight;
+    bool warps;
+  };
+  for (const Case& c : {Case{128, 64, 64, 128, false}, Case{256, 64, 128, 128, false},
+                        Case{64, 128, 128, 64, false}, Case{128, 64, 128, 64, true}}) {
+    MoveList list = Plane(c.width, c.height, 255);
+    const MoveList other = Plane(c.otherWidth, c.otherHeight, 0);
+    const std::vector<uint32_t> before = list.currentBuffer;
+    WarpMoveList(list, other, other.tableA, 16384);
+    EXPECT_EQ(list.currentBuffer != before, c.warps) << c.width << " x " << c.height;
+  }
 }
 
 // Every form of the warp, run directly (not only the one this processor picks), against the rule
