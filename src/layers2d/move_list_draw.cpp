@@ -6,11 +6,13 @@
 
 #include "core/rounding.h"
 #include "layers2d/warp.h"
+#include "math/vector_math.h"
 
 namespace glozmu {
 namespace {
 
-constexpr double kPi = 3.141592654;
+// The styles run on timeline frames: the timeline's ten-digit pi.
+constexpr double kPi = kTimelinePi;
 
 uint32_t Rgb(int64_t red, int64_t green, int64_t blue) {
   return uint32_t(red & 255) | uint32_t(green & 255) << 8 | uint32_t(blue & 255) << 16;

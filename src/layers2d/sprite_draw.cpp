@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/vector_math.h"
+
 namespace glozmu {
 namespace {
-
-constexpr double kPi = 3.1415926536;
 
 // Where one sprite (or one tiled copy of it) is drawn.
 struct Placement {
@@ -207,14 +207,14 @@ void DrawSpriteDisc(const Sprite& sprite, uint32_t frame, bool depth, uint32_t p
   const SpriteFrame f = BeginSpriteFrame(sprite, at, depth);
   const int32_t n = int32_t(12 * std::clamp<uint32_t>(patterns, 1, kMaxDiscPatterns));
   const double k = scaling;
-  const float theta = float(double(speed) * double(frame) * kPi);
+  const float theta = float(double(speed) * double(frame) * kTimelinePi);
   const double th = theta;
   const float hw = float(Mirror(at.mirrorX) * at.width * 0.5),
               hh = float(Mirror(at.mirrorY) * at.height * 0.5);
   const int32_t frame32 = int32_t(frame);
   const float alpha = f.colour[3];
   const auto ring = [&](int32_t i) {
-    const double phi = i * kPi / (n / 2);
+    const double phi = i * kTimelinePi / (n / 2);
     switch (i % 3) {
       case 0:
         CornerColour(sprite, 1, frame32, alpha);

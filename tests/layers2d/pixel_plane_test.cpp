@@ -203,10 +203,14 @@ TEST_F(PixelPlaneTest, ColourLineAndRefusedSizes) {
   AddMoveListFromValues({"RED", "M", "8", "8", "1", "0.5", "0"}, "");
   ASSERT_EQ(gMoveLists.lists.size(), 1u);
   EXPECT_EQ(gMoveLists.lists[0].currentBuffer[0], 0xFF0080FFu);
+  // Each colour is R(value x 255) kept as a byte: 1.2 gives 306, stored 50; -0.2 gives -51, 205.
+  AddMoveListFromValues({"WRAP", "M", "8", "8", "1.2", "-0.2", "0.5"}, "");
+  ASSERT_EQ(gMoveLists.lists.size(), 2u);
+  EXPECT_EQ(gMoveLists.lists[1].currentBuffer[0], 0xFF80CD32u);
   for (const auto& size :
        {std::pair{"257", "8"}, std::pair{"8", "1"}, std::pair{"0", "0"}, std::pair{"-4", "8"}})
     AddMoveListFromValues({"BAD", "M", size.first, size.second}, "");
-  EXPECT_EQ(gMoveLists.lists.size(), 1u);
+  EXPECT_EQ(gMoveLists.lists.size(), 2u);
 }
 
 TEST_F(PixelPlaneTest, SpectrumStylesDrawInsideThePlaneForAnyAmount) {
