@@ -23,12 +23,12 @@ void EachByte(int32_t a, int32_t b, int32_t destination, Combine combine) {
 
 void Mix(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
   EachByte(a, b, destination,
-           [=](int A, int B) { return ClampedByte(float(A * double(fa) + B * double(fb))); });
+           [=](int A, int B) { return ClampedByte(A * double(fa) + B * double(fb)); });
 }
 
 void Multiply(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
   const double factor = double(fa) * fb / 255;
-  EachByte(a, b, destination, [=](int A, int B) { return ClampedByte(float(double(A * B) * factor)); });
+  EachByte(a, b, destination, [=](int A, int B) { return ClampedByte(double(A * B) * factor); });
 }
 
 void MinSelect(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
