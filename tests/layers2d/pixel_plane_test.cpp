@@ -213,10 +213,26 @@ TEST_F(PixelPlaneTest, ColourLineAndRefusedSizes) {
   EXPECT_EQ(gMoveLists.lists.size(), 2u);
 }
 
+// Amounts above 16 draw all their shapes: style 0 at 18 is 361 circles, not the 289 of 16. The
+// plane random starts afresh for each picture.
+TEST_F(PixelPlaneTest, ShapeStylesDrawEveryShapeOfAmountsAboveSixteen) {
+  const std::vector<float> levels(512, 0.5f);
+  for (const int32_t style : {0, 1}) {
+    std::vector<uint32_t> pictures[2];
+    for (const int32_t amount : {16, 18}) {
+      MoveList list = Plane(32, 32, 0);
+      ResetMoveLists();
+      DrawMoveListStyle(list, 77, style, amount, 0.01f, levels);
+      pictures[amount == 18] = list.currentBuffer;
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << "style " << style;
+  }
+}
+
 TEST_F(PixelPlaneTest, SpectrumStylesDrawInsideThePlaneForAnyAmount) {
   std::vector<float> levels(512, 0.5f);
   for (const int32_t style : {0, 1, 10, 11}) {
-    for (const int32_t amount : {-3, 0, 1, 2, 4, 600}) {
+    for (const int32_t amount : {-3, 0, 1, 2, 4, style >= 10 ? 600 : 5}) {
       MoveList list = Plane(16, 16, 0);
       DrawMoveListStyle(list, 77, style, amount, 0.01f, levels);
       EXPECT_EQ(list.currentBuffer.size(), 256u);

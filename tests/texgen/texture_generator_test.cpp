@@ -150,6 +150,22 @@ TEST_F(TextureGenerator, NoiseWithAStepBeyondTheLayerBlendsCornersReadBeforeTheC
     }
 }
 
+// Limits that only guard time: above the old ones the operation's own result stands. A negative
+// blur radius sums over no offsets (black); Dissolve counts every one of its rounds.
+TEST_F(TextureGenerator, NoLimitChangesResultsBelowWhereTimeRunsOut) {
+  Busy(0);
+  for (const int32_t radius : {-1, -2, -40}) {
+    Busy(1, 5);
+    BlurHorizontal(0, 1, radius);
+    EXPECT_EQ(Layer(1), std::vector<uint8_t>(LayerBytes(), 0)) << "radius " << radius;
+  }
+  // 16 x 16 x 12 x 1.5 = 4608 rounds of four draws, above the old limit of 16 x 16 x 16.
+  Dissolve(0, 1, 2, 12, 0);
+  MultiplicativeRandom random{45390954};
+  for (int i = 0; i < 4 * 4608; ++i) random.Next();
+  EXPECT_EQ(gTextureGenerator.random.state, random.state);
+}
+
 TEST_F(TextureGenerator, DissolveMixesPixelsOfBothLayers) {
   Fill(0, 255, 0, 0);
   Fill(1, 0, 0, 255);
@@ -396,8 +412,6 @@ TEST_F(TextureGenerator, RefusedAndClampedArgumentsAct) {
   Checker(2, 0, 4, {1, 1, 1}, {2, 2, 2});
   EXPECT_EQ(Layer(2), std::vector<uint8_t>(LayerBytes(), 9));
   RotateBits(0, 2, 9);  // as 8
-  EXPECT_EQ(Layer(2), Layer(0));
-  BlurHorizontal(0, 2, -4);  // as 0: a copy
   EXPECT_EQ(Layer(2), Layer(0));
   Noise(2, 0, 3, 256, true);
   const std::vector<uint8_t> stepZero = Layer(2);
