@@ -44,7 +44,7 @@ void BM_WarpMoveList(benchmark::State& state) {
   const MoveTable other = list.tableB;
   int32_t t = 0;
   for (auto _ : state) {
-    WarpMoveList(list, other, t);
+    WarpMoveList(list, list, other, t);
     t = (t + 997) & 32767;
     benchmark::DoNotOptimize(list.currentBuffer.data());
   }

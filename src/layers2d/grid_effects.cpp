@@ -10,11 +10,10 @@
 #include "core/rounding.h"
 #include "gl/window_size.h"
 #include "image/texture.h"
+#include "math/vector_math.h"
 
 namespace glozmu {
 namespace {
-
-constexpr double kPi = 3.1415926536;
 
 bool GridUsable(const Sprite& sprite) {
   const size_t points = size_t(std::max(sprite.gridWidth, 0)) * size_t(std::max(sprite.gridHeight, 0));
@@ -112,7 +111,7 @@ void ExtendedSpriteEffectIn(const GridContext& context, Sprite& sprite, uint32_t
                             float alphaAmount, float speed) {
   const int32_t gw = sprite.gridWidth, gh = sprite.gridHeight;
   if (gw < 2 || gh < 2 || style < 0 || style > 5 || !GridUsable(sprite)) return;
-  const float p = float(double(frame) * speed * kPi);
+  const float p = float(double(frame) * speed * kTimelinePi);
   const Wave wave{redAmount, greenAmount, blueAmount, alphaAmount, p, context.alpha};
   const double invW = 1.0 / gw, invH = 1.0 / gh;
   const double scaleU = context.canvasWidth > 0 ? double(context.windowWidth) / context.canvasWidth : 0;
@@ -127,7 +126,7 @@ void ExtendedSpriteEffectIn(const GridContext& context, Sprite& sprite, uint32_t
   const float k4 = float(gw * (1.25 - std::sin(double(p))) * gh * 0.05);
   const float x5 = float(4 * gw * double(x) * std::sin(0.888 * p));
   const float y5 = float(4 * gh * double(y) * std::cos(0.666 * p));
-  const float z5 = float(kPi * (3.5 - 0.3333 * std::sin(double(p))) / (0.5 * (gw + gh)));
+  const float z5 = float(kTimelinePi * (3.5 - 0.3333 * std::sin(double(p))) / (0.5 * (gw + gh)));
   const int32_t hw = gw >> 1, hh = gh >> 1;
   const float du = float(1.0 / (gw - 1)), dv = float(1.0 / (gh - 1));
   float u4 = float(cx * invW), v4 = float(cy * invH);

@@ -17,8 +17,8 @@ namespace {
 
 uint8_t ColourByte(const std::string& text) {
   const float value = float(ParseFloat(text));
-  // Values beyond 0..1 would wrap around a byte; they saturate instead.
-  return uint8_t(std::clamp<int64_t>(RoundHalfEven(double(value) * 255), 0, 255));
+  // The rounded value is stored as a byte, so values beyond 0..1 wrap around (1.2 gives 306, 50).
+  return uint8_t(RoundToInt32(double(value) * 255));
 }
 
 int32_t BlitModeFromWord(const std::string& word) {

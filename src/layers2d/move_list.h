@@ -46,6 +46,7 @@ constexpr uint32_t kMaxPlaneSize = 256;
 struct MoveListState {
   std::vector<MoveList> lists;  // script order, grown during loading
   uint32_t planeRandom = 12783680u;
+  bool amountWarned = false;  // a shape amount was limited (said once)
 };
 extern MoveListState gMoveLists;
 void ResetMoveLists();

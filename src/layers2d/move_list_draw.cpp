@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/rounding.h"
 #include "layers2d/warp.h"
+#include "math/vector_math.h"
 
 namespace glozmu {
 namespace {
 
-constexpr double kPi = 3.141592654;
+// The styles run on timeline frames: the timeline's ten-digit pi.
+constexpr double kPi = kTimelinePi;
 
 uint32_t Rgb(int64_t red, int64_t green, int64_t blue) {
   return uint32_t(red & 255) | uint32_t(green & 255) << 8 | uint32_t(blue & 255) << 16;
@@ -200,8 +203,16 @@ void DrawMoveListStyle(MoveList& list, uint32_t frame, int32_t style, int32_t am
     BlitImage(plane, list.image.data(), list.imageWidth, list.imageHeight, cx, cy,
               BlitMode(std::clamp(list.blitMode, 0, 3)));
   }
-  if (style == 0) DrawCircles(plane, frame, std::min(amount, kMaxShapeAmount), s);
-  if (style == 1) DrawCurves(plane, frame, std::min(amount, kMaxShapeAmount), s);
+  const auto limited = [&](int32_t limit) {
+    if (amount <= limit) return amount;
+    if (!gMoveLists.amountWarned)
+      std::fprintf(stderr, "glozmu: plane %s: RENDER2PIC amount %d of style %d limited to %d\n",
+                   list.name.c_str(), amount, style, limit);
+    gMoveLists.amountWarned = true;
+    return limit;
+  };
+  if (style == 0) DrawCircles(plane, frame, limited(kMaxCircleAmount), s);
+  if (style == 1) DrawCurves(plane, frame, limited(kMaxCurveAmount), s);
   if (style == 10 || style == 11) DrawSpectrum(plane, frame, style, amount, s, levels);
 }
 

@@ -32,9 +32,10 @@ enum class BlitMode : int32_t { kSolid = 0, kChroma = 1, kHalf = 2, kAdd = 3 };
 void BlitImage(const PlaneView& plane, const uint32_t* image, int32_t w, int32_t h, int32_t cx, int32_t cy,
                BlitMode mode);
 
-// Circles and curves grow with the square of the amount (curves with its cube): larger amounts
-// are limited to this.
-constexpr int32_t kMaxShapeAmount = 16;
+// Circles grow with the square of the amount and curves with its cube. Near these amounts one
+// frame takes many seconds, so larger amounts are limited to them, with one warning.
+constexpr int32_t kMaxCircleAmount = 4096;
+constexpr int32_t kMaxCurveAmount = 256;
 
 // Background blit, then style 0 (circles), 1 (curves), 10 (spectrum dots) or 11 (spectrum
 // circles); other styles draw only the background. `levels` are the spectrum bands (512).

@@ -16,9 +16,9 @@
 
 namespace glozmu {
 
-// Grids are limited so a script line cannot ask for unbounded memory; smaller than 2 points in
-// a direction is no grid.
-constexpr int32_t kMaxGridPoints = 256;
+// Grids are limited so a script line cannot ask for unbounded memory: 2048 x 2048 points take
+// 200 MB and four million quads a frame. Smaller than 2 points in a direction is no grid.
+constexpr int32_t kMaxGridPoints = 2048;
 
 struct Sprite {
   float width = 0;
@@ -41,6 +41,7 @@ struct Sprite {
 
 struct SpriteState {
   std::vector<Sprite> sprites;  // script order, filled during loading
+  bool patternsWarned = false;  // a pattern count was limited (said once)
 };
 extern SpriteState gSprites;
 void ResetSprites();

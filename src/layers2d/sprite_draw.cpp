@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "math/vector_math.h"
 
 namespace glozmu {
 namespace {
-
-constexpr double kPi = 3.1415926536;
 
 // Where one sprite (or one tiled copy of it) is drawn.
 struct Placement {
@@ -167,6 +168,15 @@ void DrawPlaced(const Sprite& sprite, const Placement& at, bool depth, bool useG
   EndSpriteFrame(f);
 }
 
+uint32_t LimitedPatterns(const Sprite& sprite, uint32_t patterns, uint32_t limit) {
+  if (patterns <= limit) return patterns;
+  if (!gSprites.patternsWarned)
+    std::fprintf(stderr, "glozmu: sprite %s: RENDER patterns %u limited to %u\n", sprite.name.c_str(),
+                 patterns, limit);
+  gSprites.patternsWarned = true;
+  return limit;
+}
+
 }  // namespace
 
 void DrawSpriteQuad(const Sprite& sprite, uint32_t frame, bool depth) {
@@ -183,7 +193,7 @@ void DrawSpriteTiled(const Sprite& sprite, uint32_t frame, bool depth, uint32_t 
     DrawPlaced(sprite, whole, depth, useGrid);
     return;
   }
-  patterns = std::min(patterns, kMaxTilePatterns);
+  patterns = LimitedPatterns(sprite, patterns, kMaxTilePatterns);
   const float left = float(whole.x - sprite.width * 0.5), bottom = float(whole.y - sprite.height * 0.5);
   const float tw = float(double(sprite.width) / patterns), th = float(double(sprite.height) / patterns);
   for (uint32_t i = 0; i < patterns; ++i) {
@@ -203,18 +213,19 @@ void DrawSpriteTiled(const Sprite& sprite, uint32_t frame, bool depth, uint32_t 
 
 void DrawSpriteDisc(const Sprite& sprite, uint32_t frame, bool depth, uint32_t patterns, float speed,
                     float scaling) {
+  if (patterns == 0) return;
   const Placement at = PlacementAt(sprite, frame);
   const SpriteFrame f = BeginSpriteFrame(sprite, at, depth);
-  const int32_t n = int32_t(12 * std::clamp<uint32_t>(patterns, 1, kMaxDiscPatterns));
+  const int32_t n = int32_t(12 * LimitedPatterns(sprite, patterns, kMaxDiscPatterns));
   const double k = scaling;
-  const float theta = float(double(speed) * double(frame) * kPi);
+  const float theta = float(double(speed) * double(frame) * kTimelinePi);
   const double th = theta;
   const float hw = float(Mirror(at.mirrorX) * at.width * 0.5),
               hh = float(Mirror(at.mirrorY) * at.height * 0.5);
   const int32_t frame32 = int32_t(frame);
   const float alpha = f.colour[3];
   const auto ring = [&](int32_t i) {
-    const double phi = i * kPi / (n / 2);
+    const double phi = i * kTimelinePi / (n / 2);
     switch (i % 3) {
       case 0:
         CornerColour(sprite, 1, frame32, alpha);

@@ -140,8 +140,9 @@ void WarpPixels(WarpPath path, const uint32_t* source, uint32_t* destination, co
   }
 }
 
-void WarpMoveList(MoveList& list, const MoveTable& otherTable, int32_t t) {
+void WarpMoveList(MoveList& list, const MoveList& owner, const MoveTable& otherTable, int32_t t) {
   const size_t count = size_t(list.width) * list.height;
+  if (owner.width != list.width || owner.height != list.height) return;
   if (count == 0 || list.tableA.size() != count || otherTable.size() != count) return;
   t = std::clamp(t, 0, 32767);
   WarpPixels(FastestWarpPath(), list.currentBuffer.data(), list.nextBuffer.data(), list.tableA.data(),

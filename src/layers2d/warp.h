@@ -10,10 +10,11 @@
 
 namespace glozmu {
 
-// Warps currentBuffer into nextBuffer through tableA blended with `otherTable` by t (clamped to
-// 0..32767, 0 = tableA only), then exchanges the buffers. A table of another size is refused
-// (nothing happens).
-void WarpMoveList(MoveList& list, const MoveTable& otherTable, int32_t t);
+// Warps currentBuffer into nextBuffer through tableA blended with `otherTable`, a table of the plane
+// `owner`, by t (clamped to 0..32767, 0 = tableA only), then exchanges the buffers. A table of a
+// plane of another shape is refused (nothing happens): its entries address rows and columns this
+// plane may not have, even when the pixel counts agree.
+void WarpMoveList(MoveList& list, const MoveList& owner, const MoveTable& otherTable, int32_t t);
 
 // The warp over raw buffers. Every entry of both tables must lie in 0..(height-1)*128-1 (y) and
 // 0..(width-1)*128-1 (x), width at most 256. WarpPixelsScalar is the rule; every other form gives

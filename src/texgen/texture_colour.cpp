@@ -74,7 +74,7 @@ void HistogramTables(int32_t source, bool ownRange, uint8_t (&table)[3][256]) {
 void ScaleChannels(int32_t source, int32_t destination, float fr, float fg, float fb) {
   const float f[3] = {fr, fg, fb};
   EachPixel(source, destination, [&](const uint8_t* in, uint8_t* out) {
-    for (int c = 0; c < 3; ++c) out[c] = ClampedByte(float(in[c] * double(f[c])));
+    for (int c = 0; c < 3; ++c) out[c] = ClampedByte(in[c] * double(f[c]));
   });
 }
 

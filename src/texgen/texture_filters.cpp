@@ -134,15 +134,16 @@ void Dilate(int32_t source, int32_t destination) {
 
 void BlurHorizontal(int32_t source, int32_t destination, int32_t radius) {
   const TextureLayers& l = gTextureGenerator.layers;
-  // Radii beyond 65,535 would overflow the weights; a negative radius is no blur.
-  const int64_t n = std::clamp(radius, 0, 65535);
+  // Radii beyond 65,535 would overflow the weights. A negative radius sums over no offsets: black
+  // (at -1 also, where the divisor (n + 1)^2 would be 0).
+  const int64_t n = std::min(radius, 65535);
   // Weight n + 1 - |k| at offset k; offsets that wrap onto the same column add up.
   std::vector<int64_t> weights(size_t(l.width), 0);
   for (int64_t k = -n; k <= n; ++k) weights[size_t(uint64_t(k) & l.maskX)] += n + 1 - std::abs(k);
   std::vector<std::pair<uint32_t, int64_t>> taps;
   for (uint32_t offset = 0; offset < uint32_t(l.width); ++offset)
     if (weights[offset] != 0) taps.emplace_back(offset, weights[offset]);
-  const int64_t divisor = (n + 1) * (n + 1);
+  const int64_t divisor = n == -1 ? 1 : (n + 1) * (n + 1);
   CopyLayer(source, kScratchLayer);
   const uint8_t* s = LayerPixels(kScratchLayer);
   uint8_t* out = LayerPixels(destination);

@@ -79,12 +79,14 @@ void CopyLayer(int32_t from, int32_t to);
 
 // Conversions of the generator: truncation toward zero to 32 bits, where NaN and values beyond
 // the range give INT32_MIN as the processor's conversion does; and the clamped byte (0 at or
-// below 0, 255 at or above 255, truncated in between) of a real handed over as a float.
+// below 0, 255 at or above 255, truncated in between). A formula reaches ClampedByte unrounded:
+// rounding it to a float first can carry 180.9999996 up to 181; only a named float real (an
+// accumulator, a weight) arrives as the float it is.
 inline int32_t TruncInt(double x) {
   if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
   return int32_t(x);
 }
-inline uint8_t ClampedByte(float value) {
+inline uint8_t ClampedByte(double value) {
   if (value <= 0) return 0;
   if (value >= 255) return 255;
   return uint8_t(TruncInt(value));  // NaN gives the low byte of INT32_MIN, 0

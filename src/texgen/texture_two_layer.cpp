@@ -1,6 +1,7 @@
 // Two-layer operations: per pixel and channel, A from layer a and B from layer b, each scaled by
 // its factor, into the destination.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/rounding.h"
@@ -22,13 +23,12 @@ void EachByte(int32_t a, int32_t b, int32_t destination, Combine combine) {
 }  // namespace
 
 void Mix(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
-  EachByte(a, b, destination,
-           [=](int A, int B) { return ClampedByte(float(A * double(fa) + B * double(fb))); });
+  EachByte(a, b, destination, [=](int A, int B) { return ClampedByte(A * double(fa) + B * double(fb)); });
 }
 
 void Multiply(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
   const double factor = double(fa) * fb / 255;
-  EachByte(a, b, destination, [=](int A, int B) { return ClampedByte(float(double(A * B) * factor)); });
+  EachByte(a, b, destination, [=](int A, int B) { return ClampedByte(double(A * B) * factor); });
 }
 
 void MinSelect(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
@@ -59,11 +59,20 @@ void Dissolve(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
   const TextureLayers& l = gTextureGenerator.layers;
   std::memset(LayerPixels(kScratchLayer), 127, LayerBytes());
   SeedLayerRandom(45390954);
-  // Each round copies two pixels; beyond 16 rounds a pixel every pixel has been overwritten many
-  // times, and the cap keeps absurd factors from running for hours.
+  // Each round copies two pixels, and every round counts: the last copy to a place wins. Beyond
+  // 4096 rounds a pixel (a factor of 2,730) or 2^31 rounds in all (a factor of 85 on 4096 x 4096
+  // layers) one operation would run for minutes; counts are limited there.
   const int64_t pixels = int64_t(l.width) * l.height;
-  const auto rounds = [&](float f) {
-    return std::clamp<int64_t>(RoundHalfEven(double(pixels) * f * 1.5), 0, 16 * pixels);
+  const int64_t limit = std::min(4096 * pixels, int64_t(1) << 31);
+  const auto rounds = [&](float f) -> int64_t {
+    const double wanted = double(pixels) * f * 1.5;
+    if (!(wanted > 0)) return 0;
+    if (wanted > double(limit)) {
+      std::fprintf(stderr, "glozmu: texture Dissolve: factor %g limited to %lld rounds\n", double(f),
+                   static_cast<long long>(limit));
+      return limit;
+    }
+    return RoundHalfEven(wanted);
   };
   const int64_t roundsA = rounds(fa), roundsB = rounds(fb);
   // Two pixels of `from` into layer 5 at the same places; each place from two draws, the first

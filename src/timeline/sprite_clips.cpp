@@ -14,13 +14,12 @@
 #include "layers2d/sprite.h"
 #include "layers2d/sprite_draw.h"
 #include "layers2d/warp.h"
+#include "math/vector_math.h"
 #include "project/spectrum_levels.h"
 #include "render/texture_updates.h"
 
 namespace glozmu {
 namespace {
-
-constexpr double kPi = 3.141592654;
 
 template <typename Action>
 void ForEachSprite(const std::string& nameText, Action action) {
@@ -153,18 +152,19 @@ void PerformSpriteClip(const Track& track, const Clip& clip, ExecutorState& stat
 void PerformMoveListClip(const Track& track, const Clip& clip, ExecutorState& state) {
   const std::string& command = clip.command;
   if (command == "RENDER") {
-    std::string second;
+    // NAME2 is a second name like CNAME or ONAME: its last text carries on to later clips.
+    const std::string& second = state.secondNameText;
     float speed = 0;
     const ParameterSlot slots[] = {{"NAME", SlotKind::kText, &state.nameText},
-                                   {"NAME2", SlotKind::kText, &second},
+                                   {"NAME2", SlotKind::kText, &state.secondNameText},
                                    {"SPEED", SlotKind::kFloat, &speed}};
     FillSlots(clip, track, state, slots);
-    const int32_t t = RoundToInt32(16383.5 * (1 + std::sin(kPi * state.currentLocal * speed)));
+    const int32_t t = RoundToInt32(16383.5 * (1 + std::sin(kTimelinePi * state.currentLocal * speed)));
     ForEachPlane(state.nameText, [&](MoveList& list) {
       if (second == state.nameText) {
-        WarpMoveList(list, list.tableB, t);
+        WarpMoveList(list, list, list.tableB, t);
       } else if (const MoveList* other = FindMoveListNamed(second)) {
-        WarpMoveList(list, other->tableA, t);
+        WarpMoveList(list, *other, other->tableA, t);
       }
       UploadTextureRect(list.currentBuffer.data(), int32_t(list.width), int32_t(list.height), list.texture);
     });
@@ -178,10 +178,10 @@ void PerformMoveListClip(const Track& track, const Clip& clip, ExecutorState& st
                                    {"MODE", SlotKind::kBoolean, &mode}};
     FillSlots(clip, track, state, slots);
     ForEachPlane(state.nameText, [&](MoveList& list) {
-      const int64_t count = RoundHalfEven(double(list.width * list.height) * amount);
-      // A negative amount asks for nothing; more than the table is the rest of it.
-      if (count > 0)
-        ComputeMoveTable(list, uint32_t(std::min<int64_t>(count, UINT32_MAX)), rot, scaling, mode);
+      // The count is unsigned: a negative amount (a curve overshooting below 0) wraps to a huge
+      // count, which is the rest of the table, so the table finishes and the tables exchange now.
+      const int32_t count = RoundToInt32(double(list.width * list.height) * amount);
+      ComputeMoveTable(list, uint32_t(count), rot, scaling, mode);
     });
   } else if (command == "RENDER2PIC") {
     int32_t amount = 0, style = 0;

@@ -45,7 +45,7 @@ TEST_F(PixelPlaneTest, OneWarpOfAWhitePlaneGives253InEveryByte) {
   for (const int32_t t : {0, 16384, 32767}) {
     MoveList list = Plane(64, 48, 255);
     list.currentBuffer.assign(list.currentBuffer.size(), 0xFFFFFFFFu);
-    WarpMoveList(list, list.tableB, t);
+    WarpMoveList(list, list, list.tableB, t);
     for (const uint32_t pixel : list.currentBuffer) ASSERT_EQ(pixel, 0xFDFDFDFDu) << "t " << t;
   }
 }
@@ -55,9 +55,26 @@ TEST_F(PixelPlaneTest, IdenticalTablesGiveTheTZeroPicture) {
   MoveList first = Plane(32, 32, 0);
   for (uint32_t& pixel : first.currentBuffer) pixel = random();
   MoveList second = first;
-  WarpMoveList(first, first.tableA, 0);
-  WarpMoveList(second, second.tableA, 23456);
+  WarpMoveList(first, first, first.tableA, 0);
+  WarpMoveList(second, second, second.tableA, 23456);
   EXPECT_EQ(first.currentBuffer, second.currentBuffer);
+}
+
+// Another plane's table is taken only from a plane of the same shape: equal pixel counts are not
+// enough, the entries of a 64 x 128 plane address rows a 128 x 64 plane does not have.
+TEST_F(PixelPlaneTest, ATableFromAPlaneOfAnotherShapeIsRefused) {
+  struct Case {
+    uint32_t width, height, otherWidth, otherHeight;
+    bool warps;
+  };
+  for (const Case& c : {Case{128, 64, 64, 128, false}, Case{256, 64, 128, 128, false},
+                        Case{64, 128, 128, 64, false}, Case{128, 64, 128, 64, true}}) {
+    MoveList list = Plane(c.width, c.height, 255);
+    const MoveList other = Plane(c.otherWidth, c.otherHeight, 0);
+    const std::vector<uint32_t> before = list.currentBuffer;
+    WarpMoveList(list, other, other.tableA, 16384);
+    EXPECT_EQ(list.currentBuffer != before, c.warps) << c.width << " x " << c.height;
+  }
 }
 
 // Every form of the warp, run directly (not only the one this processor picks), against the rule
@@ -186,16 +203,36 @@ TEST_F(PixelPlaneTest, ColourLineAndRefusedSizes) {
   AddMoveListFromValues({"RED", "M", "8", "8", "1", "0.5", "0"}, "");
   ASSERT_EQ(gMoveLists.lists.size(), 1u);
   EXPECT_EQ(gMoveLists.lists[0].currentBuffer[0], 0xFF0080FFu);
+  // Each colour is R(value x 255) kept as a byte: 1.2 gives 306, stored 50; -0.2 gives -51, 205.
+  AddMoveListFromValues({"WRAP", "M", "8", "8", "1.2", "-0.2", "0.5"}, "");
+  ASSERT_EQ(gMoveLists.lists.size(), 2u);
+  EXPECT_EQ(gMoveLists.lists[1].currentBuffer[0], 0xFF80CD32u);
   for (const auto& size :
        {std::pair{"257", "8"}, std::pair{"8", "1"}, std::pair{"0", "0"}, std::pair{"-4", "8"}})
     AddMoveListFromValues({"BAD", "M", size.first, size.second}, "");
-  EXPECT_EQ(gMoveLists.lists.size(), 1u);
+  EXPECT_EQ(gMoveLists.lists.size(), 2u);
+}
+
+// Amounts above 16 draw all their shapes: style 0 at 18 is 361 circles, not the 289 of 16. The
+// plane random starts afresh for each picture.
+TEST_F(PixelPlaneTest, ShapeStylesDrawEveryShapeOfAmountsAboveSixteen) {
+  const std::vector<float> levels(512, 0.5f);
+  for (const int32_t style : {0, 1}) {
+    std::vector<uint32_t> pictures[2];
+    for (const int32_t amount : {16, 18}) {
+      MoveList list = Plane(32, 32, 0);
+      ResetMoveLists();
+      DrawMoveListStyle(list, 77, style, amount, 0.01f, levels);
+      pictures[amount == 18] = list.currentBuffer;
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << "style " << style;
+  }
 }
 
 TEST_F(PixelPlaneTest, SpectrumStylesDrawInsideThePlaneForAnyAmount) {
   std::vector<float> levels(512, 0.5f);
   for (const int32_t style : {0, 1, 10, 11}) {
-    for (const int32_t amount : {-3, 0, 1, 2, 4, 600}) {
+    for (const int32_t amount : {-3, 0, 1, 2, 4, style >= 10 ? 600 : 5}) {
       MoveList list = Plane(16, 16, 0);
       DrawMoveListStyle(list, 77, style, amount, 0.01f, levels);
       EXPECT_EQ(list.currentBuffer.size(), 256u);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "core/random.h"
@@ -85,23 +86,48 @@ TEST_F(SpriteTest, TiledCopiesMirrorLikeAKaleidoscope) {
   EXPECT_FALSE(s.mirrorX);
 }
 
-TEST_F(SpriteTest, DiscWithOnePatternIsAFanOf14AndFourFansOf5) {
-  Sprite& s = Make({"DISC", "NONE", "MODULATE", "1", "0.8"});
-  std::vector<GLfloat> feedback(4096);
+// Triangles that reach the window while `draw` runs (OpenGL feedback).
+template <typename Draw>
+int TrianglesDrawn(Draw draw, size_t capacity = 4096) {
+  std::vector<GLfloat> feedback(capacity);
   glFeedbackBuffer(GLsizei(feedback.size()), GL_2D, feedback.data());
   glRenderMode(GL_FEEDBACK);
-  DrawSpriteDisc(s, 10, false, 1, 0.01f, 0.2f);
+  draw();
   const GLint used = glRenderMode(GL_RENDER);
-  // A fan of v vertices is v - 2 triangles: 12 + 4 x 3.
+  EXPECT_GE(used, 0) << "feedback buffer too small";
   int triangles = 0;
   for (GLint i = 0; i < used;) {
-    ASSERT_EQ(feedback[size_t(i)], GLfloat(GL_POLYGON_TOKEN));
+    EXPECT_EQ(feedback[size_t(i)], GLfloat(GL_POLYGON_TOKEN));
     const int n = int(feedback[size_t(i) + 1]);
-    EXPECT_EQ(n, 3);
     i += 2 + 2 * n;
-    ++triangles;
+    triangles += n - 2;
   }
-  EXPECT_EQ(triangles, 24);
+  return triangles;
+}
+
+TEST_F(SpriteTest, DiscWithOnePatternIsAFanOf14AndFourFansOf5) {
+  Sprite& s = Make({"DISC", "NONE", "MODULATE", "1", "0.8"});
+  // A fan of v vertices is v - 2 triangles: 12 + 4 x 3.
+  EXPECT_EQ(TrianglesDrawn([&] { DrawSpriteDisc(s, 10, false, 1, 0.01f, 0.2f); }), 24);
+}
+
+// Limits that only guard memory and time: above the old ones everything asked for is drawn, and a
+// disc of 0 patterns (ring angles 0 / 0) draws nothing.
+TEST_F(SpriteTest, PatternsAndGridsAboveTheOldLimitsDrawInFull) {
+  Sprite& s = Make({"BIG", "NONE", "MODULATE", "1", "0.8", "300", "300"});
+  EXPECT_EQ(s.gridWidth, 300);
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    int triangles;
+  };
+  const Case cases[] = {
+      {"tiled 100", [&] { DrawSpriteTiled(s, 0, false, 100, false); }, 2 * 100 * 100},
+      {"disc 0", [&] { DrawSpriteDisc(s, 10, false, 0, 0.01f, 0.2f); }, 0},
+      {"disc 1100", [&] { DrawSpriteDisc(s, 10, false, 1100, 0.01f, 0.2f); }, 2 * 12 * 1100},
+      {"grid 300", [&] { DrawSpriteGrid(s, 0, false); }, 2 * 299 * 299},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrianglesDrawn(c.draw, 2000000), c.triangles) << c.what;
 }
 
 TEST_F(SpriteTest, GridWithoutPointsDrawsThePlainQuadAndIgnoresEffects) {

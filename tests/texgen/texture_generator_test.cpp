@@ -116,6 +116,56 @@ TEST_F(TextureGenerator, MixSubtractsAndClamps) {
   EXPECT_EQ(Pixel(3, 0, 0), (std::vector<uint8_t>{100 ^ 30, 50 ^ 80, 0}));
 }
 
+// clamped(...) truncates the formula's wide value: each of these lies just below an integer that
+// rounding to a float would reach.
+TEST_F(TextureGenerator, ClampedTruncatesTheUnroundedValue) {
+  Fill(0, 190, 100, 20);
+  Fill(1, 80, 255, 0);
+  Mix(0, 1, 2, 0.7f, 0.6f);  // 190 x 0.7f + 80 x 0.6f = 180.99999964
+  EXPECT_EQ(Pixel(2, 0, 0)[0], 180);
+  Multiply(0, 1, 2, 0.7f, 0.7f);  // 100 x 255 x (0.7f x 0.7f / 255) = 48.999998
+  EXPECT_EQ(Pixel(2, 0, 0)[1], 48);
+  ScaleChannels(0, 2, 1, 1, 0.45f);  // 20 x 0.45f = 8.99999976
+  EXPECT_EQ(Pixel(2, 0, 0)[2], 8);
+}
+
+// A step beyond the layer: one grid point, and the one cell wraps over the layer several times.
+// Its corners are read once, before the cell is written, and each pixel keeps its last write (the
+// columns and rows step - side .. step - 1 of the cell).
+TEST_F(TextureGenerator, NoiseWithAStepBeyondTheLayerBlendsCornersReadBeforeTheCell) {
+  ASSERT_TRUE(CreateTextureLayers(4, 4));
+  Noise(0, 18, 3, 256, false);
+  MultiplicativeRandom random{3};
+  const uint8_t drawn = uint8_t(random.Next() & 255);
+  EXPECT_EQ(gTextureGenerator.random.state, random.state);  // one grid point, one draw
+  const uint8_t corner[3] = {drawn, drawn, drawn}, black[3] = {0, 0, 0};
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 4; ++x) {
+      // Pixel x is last written at i = 14 + ((x - 2) & 3); corners (2, 0), (0, 2) and (2, 2) stay 0.
+      const float i = float(14 + ((x + 2) & 3)), j = float(14 + ((y + 2) & 3));
+      uint8_t expected[3];
+      CosineBlend(corner, black, black, black, float(i / 18.0), float(j / 18.0), expected);
+      EXPECT_EQ(Pixel(0, x, y), (std::vector<uint8_t>{expected[0], expected[1], expected[2]}))
+          << x << "," << y;
+    }
+}
+
+// Limits that only guard time: above the old ones the operation's own result stands. A negative
+// blur radius sums over no offsets (black); Dissolve counts every one of its rounds.
+TEST_F(TextureGenerator, NoLimitChangesResultsBelowWhereTimeRunsOut) {
+  Busy(0);
+  for (const int32_t radius : {-1, -2, -40}) {
+    Busy(1, 5);
+    BlurHorizontal(0, 1, radius);
+    EXPECT_EQ(Layer(1), std::vector<uint8_t>(LayerBytes(), 0)) << "radius " << radius;
+  }
+  // 16 x 16 x 12 x 1.5 = 4608 rounds of four draws, above the old limit of 16 x 16 x 16.
+  Dissolve(0, 1, 2, 12, 0);
+  MultiplicativeRandom random{45390954};
+  for (int i = 0; i < 4 * 4608; ++i) random.Next();
+  EXPECT_EQ(gTextureGenerator.random.state, random.state);
+}
+
 TEST_F(TextureGenerator, DissolveMixesPixelsOfBothLayers) {
   Fill(0, 255, 0, 0);
   Fill(1, 0, 0, 255);
@@ -363,8 +413,6 @@ TEST_F(TextureGenerator, RefusedAndClampedArgumentsAct) {
   EXPECT_EQ(Layer(2), std::vector<uint8_t>(LayerBytes(), 9));
   RotateBits(0, 2, 9);  // as 8
   EXPECT_EQ(Layer(2), Layer(0));
-  BlurHorizontal(0, 2, -4);  // as 0: a copy
-  EXPECT_EQ(Layer(2), Layer(0));
   Noise(2, 0, 3, 256, true);
   const std::vector<uint8_t> stepZero = Layer(2);
   Noise(2, 1, 3, 256, true);
@@ -440,8 +488,8 @@ TEST(TextureOperationResults, StayTheSame) {
       {6, {4, 78, 20, 0}, 0x2aac056ff8ac437eull},
       {7, {4, -2.1f, -1.2f, 0.7f, 1.3f}, 0x7c725546be7e874eull},
       {8, {4, 99, 110}, 0xb3069ee3236c1835ull},
-      {10, {0, 1, 4, 0.7f, -0.3f}, 0xbb8aa959d3b8f516ull},
-      {11, {0, 1, 4, 1.5f, 0.9f}, 0x83b4ad15c5d04554ull},
+      {10, {0, 1, 4, 0.7f, -0.3f}, 0xbd470694b11af677ull},
+      {11, {0, 1, 4, 1.5f, 0.9f}, 0xa13662f4dc2379f3ull},
       {12, {0, 1, 4, 0.3f, 0.6f}, 0x8f4d1382071551f6ull},
       {13, {0, 1, 4, 1, 0.8f}, 0x470fb4573ae8c1bcull},
       {14, {0, 1, 4, 0.9f, 1}, 0x0687c43de8b5ca17ull},

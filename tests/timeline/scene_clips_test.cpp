@@ -137,6 +137,14 @@ TEST_F(SceneClipsTest, ParticleSystemsChangeGrowAndShrink) {
   EXPECT_EQ(sparks.blendSource, kBlendOne) << "an unknown blend choice keeps the factors";
 }
 
+// A move list's NAME2 is a second name too: a later object clip without ONAME acts on it.
+TEST_F(SceneClipsTest, SecondNameOfAMoveListClipCarriesIntoObjectClips) {
+  Play({MakeClip("MOVELIST", "RENDER", {Text("NAME", "NOPLANE"), Text("NAME2", "TOWER")}),
+        MakeClip("SCENE3D", "OBJCOPY", {Text("NAME", "CITY1"), Number("X", 2)})});
+  EXPECT_EQ(Named(0).objects[1].copyRange[0], 2);
+  EXPECT_EQ(Named(0).objects[0].copyRange[0], 0);
+}
+
 TEST_F(SceneClipsTest, DistortKeepsTheUndeformedMeshAndUndoes) {
   SceneObject& box = Named(2).objects[0];
   const std::vector<Vec3> original = box.vertices;
