@@ -6,7 +6,7 @@
 
 #include "project/parameter_curves.h"
 #include "project/sequencer_project.h"
-#include "project/spectrum_levels.h"
+#include "project/band_levels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glozmu;

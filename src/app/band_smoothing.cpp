@@ -1,6 +1,6 @@
 #include "app/band_smoothing.h"
 
-#include "project/spectrum_levels.h"
+#include "project/band_levels.h"
 
 namespace glozmu {
 

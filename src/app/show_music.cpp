@@ -4,7 +4,7 @@
 #include "app/settings.h"
 #include "app/show_data.h"
 #include "core/exit_actions.h"
-#include "project/spectrum_levels.h"
+#include "project/band_levels.h"
 #include "ui/message_box.h"
 
 namespace glozmu {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/rounding.h"
-#include "project/spectrum_levels.h"
+#include "project/band_levels.h"
 
 namespace glozmu {
 namespace {

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "core/spectrum_bands.h"
+#include "core/music_bands.h"
 
 namespace glozmu {
 

@@ -15,7 +15,7 @@
 #include "layers2d/sprite_draw.h"
 #include "layers2d/warp.h"
 #include "math/vector_math.h"
-#include "project/spectrum_levels.h"
+#include "project/band_levels.h"
 #include "render/texture_updates.h"
 
 namespace glozmu {

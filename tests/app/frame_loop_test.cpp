@@ -11,7 +11,7 @@
 #include "app/settings.h"
 #include "core/exit_actions.h"
 #include "gl/display_state.h"
-#include "project/spectrum_levels.h"
+#include "project/band_levels.h"
 #include "support/gl_fixture.h"
 
 namespace glozmu {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "project/parameter_curves.h"
-#include "project/spectrum_levels.h"
+#include "project/band_levels.h"
 
 namespace glozmu {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "core/spectrum_bands.h"
+#include "core/music_bands.h"
 
 namespace glozmu {
 

@@ -1,4 +1,4 @@
-#include "project/spectrum_levels.h"
+#include "project/band_levels.h"
 
 namespace glozmu {
 
