@@ -37,7 +37,8 @@ extern LiveLinkState gLiveLink;
 // Inactive, with no entry points; a library already loaded stays loaded.
 void ResetLiveLink();
 
-// Loads zep_live.so from beside the executable or its installed folder and starts it; true when the editor is connected.
+// Loads zep_live.so from beside the executable or its installed folder and starts it; true when
+// the editor is connected.
 bool StartLiveLink();
 // The same with a library already loaded (tests hand in stand-ins this way).
 bool StartLiveLinkWith(DynamicLibrary library);

@@ -12,7 +12,8 @@ std::filesystem::path ExecutableDirectory() {
   return error ? std::filesystem::path() : self.parent_path();
 }
 
-DynamicLibrary OpenLibraryNearExecutable(std::string_view name, std::initializer_list<std::string_view> folders) {
+DynamicLibrary OpenLibraryNearExecutable(std::string_view name,
+                                         std::initializer_list<std::string_view> folders) {
   const std::filesystem::path directory = ExecutableDirectory();
   // dlopen is only ever handed an absolute path: a bare or relative name would make it search the
   // library path or the working directory.
@@ -26,7 +27,9 @@ DynamicLibrary OpenLibraryNearExecutable(std::string_view name, std::initializer
   return {};
 }
 
-DynamicLibrary OpenLibraryBesideExecutable(std::string_view name) { return OpenLibraryNearExecutable(name, {"."}); }
+DynamicLibrary OpenLibraryBesideExecutable(std::string_view name) {
+  return OpenLibraryNearExecutable(name, {"."});
+}
 
 void* LibrarySymbol(const DynamicLibrary& library, const char* name) {
   return library.handle ? dlsym(library.handle, name) : nullptr;

@@ -19,7 +19,8 @@ std::filesystem::path ExecutableDirectory();
 
 // Loads `name` from the first of `folders` (relative to the executable's directory, "." for the
 // directory itself) that holds it; an empty handle when none does or it cannot load.
-DynamicLibrary OpenLibraryNearExecutable(std::string_view name, std::initializer_list<std::string_view> folders);
+DynamicLibrary OpenLibraryNearExecutable(std::string_view name,
+                                         std::initializer_list<std::string_view> folders);
 
 // The same in the executable's directory alone.
 DynamicLibrary OpenLibraryBesideExecutable(std::string_view name);

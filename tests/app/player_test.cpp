@@ -216,10 +216,12 @@ TEST(PlayerRefusal, NamesTheSampleThatCameWithThePlayer) {
     const char* sample;  // where velkarin.dat is, or nothing
     const char* advice;  // after "...is there; "
   } cases[] = {
-      {"bin/glozmu", "share/glozmu", "the sample production is in {root}/share/glozmu: play it with glozmu --data "
-                                     "{root}/share/glozmu, or point --data at your own\n"},
-      {"glozmu", "demo", "the sample production is in {root}/demo: play it with glozmu --data {root}/demo, or "
-                         "point --data at your own\n"},
+      {"bin/glozmu", "share/glozmu",
+       "the sample production is in {root}/share/glozmu: play it with glozmu --data "
+       "{root}/share/glozmu, or point --data at your own\n"},
+      {"glozmu", "demo",
+       "the sample production is in {root}/demo: play it with glozmu --data {root}/demo, or "
+       "point --data at your own\n"},
       {"glozmu", "", "build the sample with scripts/build or point --data at a production\n"},
   };
   for (const auto& c : cases) {
@@ -234,9 +236,11 @@ TEST(PlayerRefusal, NamesTheSampleThatCameWithThePlayer) {
                                        " --no-launcher --sound none 2> err"),
               1);
     std::string advice = c.advice;
-    for (size_t at; (at = advice.find("{root}")) != std::string::npos;) advice.replace(at, 6, root.path().string());
+    for (size_t at; (at = advice.find("{root}")) != std::string::npos;)
+      advice.replace(at, 6, root.path().string());
     EXPECT_EQ(testing::ReadFileBytes(err), "glozmu: no production in " + empty.path().string() +
-                                               "/: neither velkarin.dat nor scr/script.sqp is there; " + advice);
+                                               "/: neither velkarin.dat nor scr/script.sqp is there; " +
+                                               advice);
   }
 }
 

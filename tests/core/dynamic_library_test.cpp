@@ -51,7 +51,8 @@ TEST(DynamicLibrary, FoundInTheFirstFolderNearTheExecutableThatHoldsIt) {
   const std::filesystem::path self = ExecutableDirectory();
   const std::filesystem::path plugins = self / "glozmu_test_plugins";
   std::filesystem::create_directories(plugins);
-  std::filesystem::copy_file(zlib, plugins / "glozmu_test_live.so", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(zlib, plugins / "glozmu_test_live.so",
+                             std::filesystem::copy_options::overwrite_existing);
   const std::string up = "../" + self.filename().string() + "/glozmu_test_plugins";
   const struct {
     std::initializer_list<std::string_view> folders;
