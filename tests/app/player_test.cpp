@@ -231,9 +231,9 @@ TEST(PlayerRefusal, NamesTheSampleThatCameWithThePlayer) {
     std::filesystem::create_directories(player.parent_path());
     std::filesystem::create_hard_link(kPlayer, player);
     if (*c.sample) root.Write(std::string(c.sample) + "/velkarin.dat", "not read");
-    const auto err = empty.path() / "err";
-    EXPECT_EQ(testing::RunWithDeadline("cd " + empty.path().string() + " && " + player.string() +
-                                       " --no-launcher --sound none 2> err"),
+    const auto err = root.path() / "err";
+    EXPECT_EQ(testing::RunWithDeadline("-C " + empty.path().string() + " " + player.string() +
+                                       " --no-launcher --sound none 2> " + err.string()),
               1);
     std::string advice = c.advice;
     for (size_t at; (at = advice.find("{root}")) != std::string::npos;)
