@@ -9,6 +9,8 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
+
 #include "core/exit_actions.h"
 #include "ui/message_box.h"
 
@@ -133,9 +135,11 @@ bool BuildLauncherWindow(const std::vector<DisplayMode>& modes) {
   w.gamma = AddCombo(273, {"Default", "Darker", "Brighter", "Super Bright"});
   w.trip = new TripButton(10, 330, 75, 22, "Let's trip!");
   w.quit = new Fl_Button(120, 330, 75, 22, "Outta here!");
-  // Inside the button's frame, with a pixel of air on each side.
+  // Inside the button's frame, with a pixel of air on each side; the pair keeps one size.
   for (Fl_Button* button : {w.trip, w.quit})
     FitLabel(button, [button](int) { return button->w() - Fl::box_dw(button->box()) - 2; });
+  const int buttonSize = std::min(w.trip->labelsize(), w.quit->labelsize());
+  for (Fl_Button* button : {w.trip, w.quit}) button->labelsize(buttonSize);
   w.trip->callback(OnTrip);
   w.quit->callback(OnQuit);
   w.window->end();
