@@ -24,7 +24,10 @@ namespace {
 class LauncherWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { GLOZMU_REQUIRE_DISPLAY(); }
-  void TearDown() override { DestroyLauncherWindow(); }
+  void TearDown() override {
+    DestroyLauncherWindow();
+    Fl::visible_focus(1);
+  }
 };
 
 std::vector<std::string> Items(Fl_Choice* combo) {
@@ -150,7 +153,6 @@ TEST_F(LauncherWindowTest, EveryLabelFitsItsRoom) {
     EXPECT_LE(last, c.right);
     EXPECT_EQ(collisions, 0);
   }
-  Fl::visible_focus(1);
 }
 
 // Drives the window from inside its own loop, as a user would.
