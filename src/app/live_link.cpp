@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/install_layout.h"
 #include "app/show_music.h"
 #include "sound/sound.h"
 
@@ -16,7 +17,7 @@ void ResetLiveLink() {
   gLiveLink.library = library;
 }
 
-bool StartLiveLink() { return StartLiveLinkWith(OpenLibraryBesideExecutable(kLiveLinkLibrary)); }
+bool StartLiveLink() { return StartLiveLinkWith(OpenPlayerLibrary(kLiveLinkLibrary)); }
 
 bool StartLiveLinkWith(DynamicLibrary library) {
   LiveLinkState& link = gLiveLink;

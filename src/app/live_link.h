@@ -1,8 +1,9 @@
 // The live link to the sequencer editor: an optional library, zep_live.so, found beside the
-// executable only. When it loads, offers all five entry points and its start call reports the
-// editor connected, the player asks whether to run in debug mode; there the frame loop reports the
-// playhead once a frame, follows the editor when it moves it, and swaps in a project the editor
-// pushes, without restarting. The library's calls never block and it is never unloaded.
+// executable or in its installed folder only (app/install_layout.h). When it loads, offers all five
+// entry points and its start call reports the editor connected, the player asks whether to run in
+// debug mode; there the frame loop reports the playhead once a frame, follows the editor when it
+// moves it, and swaps in a project the editor pushes, without restarting. The library's calls never
+// block and it is never unloaded.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,8 @@ extern LiveLinkState gLiveLink;
 // Inactive, with no entry points; a library already loaded stays loaded.
 void ResetLiveLink();
 
-// Loads zep_live.so from beside the executable and starts it; true when the editor is connected.
+// Loads zep_live.so from beside the executable or its installed folder and starts it; true when
+// the editor is connected.
 bool StartLiveLink();
 // The same with a library already loaded (tests hand in stand-ins this way).
 bool StartLiveLinkWith(DynamicLibrary library);

@@ -9,6 +9,7 @@
 #include "app/display.h"
 #include "app/display_gamma.h"
 #include "app/frame_loop.h"
+#include "app/install_layout.h"
 #include "app/launcher_choices.h"
 #include "app/live_link.h"
 #include "app/loading.h"
@@ -100,9 +101,14 @@ void ApplyModuleDefaults() {
 
 std::string CheckProductionPresent() {
   if (ResolveLooseFile("velkarin.dat") || ResolveLooseFile("scr\\script.sqp")) return {};
-  return "no production in " + std::filesystem::absolute(DataDirectory()).lexically_normal().string() +
-         ": neither velkarin.dat nor scr/script.sqp is there; build the sample with scripts/build "
-         "or point --data at a production";
+  const std::string missing = "no production in " +
+                              std::filesystem::absolute(DataDirectory()).lexically_normal().string() +
+                              ": neither velkarin.dat nor scr/script.sqp is there; ";
+  // Never plays the sample in its place: a show chosen by mistake should say so, not start another.
+  if (const std::filesystem::path sample = SampleProductionDirectory(); !sample.empty())
+    return missing + "the sample production is in " + sample.string() + ": play it with glozmu --data " +
+           sample.string() + ", or point --data at your own";
+  return missing + "build the sample with scripts/build or point --data at a production";
 }
 
 void ProgramMain(const CommandLine& line) {

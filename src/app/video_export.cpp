@@ -124,9 +124,17 @@ bool EncodeQueuedSound(bool all, std::string& error) {
 }
 
 void DrawProgress() {
-  const VideoExportState& video = gVideoExport;
-  if (!video.progressBar) return;
+  VideoExportState& video = gVideoExport;
   const int64_t total = std::max<int64_t>(1, int64_t(video.lastFrame) - video.firstFrame + 1);
+  // A log or a pipe gets a line per tenth instead: carriage returns would pile up there.
+  if (!video.progressBar) {
+    const int tenths = int(std::min<int64_t>(10, video.framesWritten * 10 / total));
+    if (tenths <= video.tenthsReported) return;
+    video.tenthsReported = tenths;
+    std::fprintf(stderr, "glozmu: %s: %d %% (%lld/%lld frames)\n", video.path.c_str(), tenths * 10,
+                 static_cast<long long>(video.framesWritten), static_cast<long long>(total));
+    return;
+  }
   const int filled = int(std::min<int64_t>(kProgressWidth, video.framesWritten * kProgressWidth / total));
   std::fprintf(stderr, "\rglozmu: %s [%s%s] %lld/%lld frames", video.path.c_str(),
                std::string(filled, '#').c_str(), std::string(kProgressWidth - filled, '.').c_str(),

@@ -3,7 +3,8 @@
 // time, 735 samples (1/60 s at 44,100 Hz) beside each frame, so that sound and picture end together
 // wherever the export stops. The container comes from the file's name (.mp4, .mkv, ...); the
 // picture is H.264 when the libraries offer an encoder for it, else MPEG-4 part 2; the sound is
-// AAC, else MP2. A progress bar is drawn on a terminal's standard error.
+// AAC, else MP2. A progress bar is drawn on a terminal's standard error, a line per tenth of the
+// frames elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ struct VideoExportState {
   int64_t samplesEncoded = 0;
   std::vector<float> soundQueue;  // interleaved stereo not yet a whole encoder frame
   bool progressBar = false;
+  int tenthsReported = 0;  // without the bar: the last tenth of the frames reported by a line
 };
 extern VideoExportState gVideoExport;
 // Frees what an export holds without finishing its file.

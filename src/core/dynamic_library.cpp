@@ -12,14 +12,23 @@ std::filesystem::path ExecutableDirectory() {
   return error ? std::filesystem::path() : self.parent_path();
 }
 
-DynamicLibrary OpenLibraryBesideExecutable(std::string_view name) {
+DynamicLibrary OpenLibraryNearExecutable(std::string_view name,
+                                         std::initializer_list<std::string_view> folders) {
   const std::filesystem::path directory = ExecutableDirectory();
-  // A bare or relative name would make dlopen search the library path or the working directory.
+  // dlopen is only ever handed an absolute path: a bare or relative name would make it search the
+  // library path or the working directory.
   if (directory.empty() || name.empty() || name.find('/') != std::string_view::npos) return {};
-  const std::filesystem::path path = directory / std::filesystem::path(name);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return {};
-  return {dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)};
+  for (const std::string_view folder : folders) {
+    const std::filesystem::path path = (directory / folder / name).lexically_normal();
+    std::error_code error;
+    if (path.is_absolute() && std::filesystem::is_regular_file(path, error))
+      return {dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)};
+  }
+  return {};
+}
+
+DynamicLibrary OpenLibraryBesideExecutable(std::string_view name) {
+  return OpenLibraryNearExecutable(name, {"."});
 }
 
 void* LibrarySymbol(const DynamicLibrary& library, const char* name) {

@@ -9,6 +9,8 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
+
 #include "core/exit_actions.h"
 #include "ui/message_box.h"
 
@@ -22,6 +24,8 @@ constexpr int kWidth = 210;
 constexpr int kHeight = 385;
 constexpr int kFontSize = 12;     // Tahoma at a 15-pixel cell
 constexpr int kComboHeight = 21;  // the closed drop-down list; the open list is the combo's own
+constexpr int kSmallestFontSize = 9;
+constexpr int kEdgeRoom = 5;  // kept clear of text at the window's right edge
 
 class LauncherFrame : public Fl_Window {
  public:
@@ -41,6 +45,28 @@ class LauncherFrame : public Fl_Window {
       fl_draw(label.text, 10, label.y, 1000, 1000, FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
   }
 };
+
+// "Let's trip!" answers Enter like FLTK's return button but draws no return-key glyph: the glyph
+// would take a third of the button, and the label needs it.
+class TripButton : public Fl_Return_Button {
+ public:
+  using Fl_Return_Button::Fl_Return_Button;
+
+ protected:
+  void draw() override { Fl_Button::draw(); }
+};
+
+// The window's positions are fixed, the font is whatever the desktop gives "Helvetica": a label
+// that would not fit its room (pixels, at a given size) gets a smaller size instead of running over.
+template <typename Room>
+void FitLabel(Fl_Widget* widget, Room room) {
+  int size = kFontSize;
+  for (; size > kSmallestFontSize; --size) {
+    fl_font(widget->labelfont(), size);
+    if (fl_width(widget->label()) <= room(size)) break;
+  }
+  widget->labelsize(size);
+}
 
 // Escape means "no": it ends the program as "Outta here!" does (and later ends the show, so the key
 // keeps one meaning). Every other close request ("Let's trip!", the window manager's close) stores
@@ -65,7 +91,8 @@ void OnQuit(Fl_Widget*, void*) { EndProgram(0); }
 
 Fl_Check_Button* AddCheckBox(const char* text, int y) {
   auto* box = new Fl_Check_Button(20, y, 175, 20, text);
-  box->labelsize(kFontSize);
+  // The label starts after the tick box, which is as tall as the label's size.
+  FitLabel(box, [box](int size) { return kWidth - kEdgeRoom - (box->x() + size + 7); });
   box->value(1);
   return box;
 }
@@ -106,9 +133,13 @@ bool BuildLauncherWindow(const std::vector<DisplayMode>& modes) {
   w.texture = AddCombo(113, {"Default", "16Bit (Ugly+Fast)", "32Bit (Pretty+Slow)"});
   w.sound = AddCombo(213, {"Default", "No Sound", "Sound server", "ALSA"});
   w.gamma = AddCombo(273, {"Default", "Darker", "Brighter", "Super Bright"});
-  w.trip = new Fl_Return_Button(10, 330, 75, 22, "Let's trip!");
+  w.trip = new TripButton(10, 330, 75, 22, "Let's trip!");
   w.quit = new Fl_Button(120, 330, 75, 22, "Outta here!");
-  for (Fl_Button* button : {w.trip, w.quit}) button->labelsize(kFontSize);
+  // Inside the button's frame, with a pixel of air on each side; the pair keeps one size.
+  for (Fl_Button* button : {w.trip, w.quit})
+    FitLabel(button, [button](int) { return button->w() - Fl::box_dw(button->box()) - 2; });
+  const int buttonSize = std::min(w.trip->labelsize(), w.quit->labelsize());
+  for (Fl_Button* button : {w.trip, w.quit}) button->labelsize(buttonSize);
   w.trip->callback(OnTrip);
   w.quit->callback(OnQuit);
   w.window->end();

@@ -207,5 +207,42 @@ TEST_F(PlayerTest, LauncherStartsTheShowOnEnterAndCloseAndEndsOnEscape) {
   }
 }
 
+// Started with no production in the working directory and no --data, the player refuses in one line
+// and names the sample production that came with it, in a build folder or installed, without
+// playing it.
+TEST(PlayerRefusal, NamesTheSampleThatCameWithThePlayer) {
+  const struct {
+    const char* player;  // inside the root
+    const char* sample;  // where velkarin.dat is, or nothing
+    const char* advice;  // after "...is there; "
+  } cases[] = {
+      {"bin/glozmu", "share/glozmu",
+       "the sample production is in {root}/share/glozmu: play it with glozmu --data "
+       "{root}/share/glozmu, or point --data at your own\n"},
+      {"glozmu", "demo",
+       "the sample production is in {root}/demo: play it with glozmu --data {root}/demo, or "
+       "point --data at your own\n"},
+      {"glozmu", "", "build the sample with scripts/build or point --data at a production\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.player + std::string(" ") + c.sample);
+    testing::TempDir root, empty;
+    const std::filesystem::path player = root.path() / c.player;
+    std::filesystem::create_directories(player.parent_path());
+    std::filesystem::create_hard_link(kPlayer, player);
+    if (*c.sample) root.Write(std::string(c.sample) + "/velkarin.dat", "not read");
+    const auto err = root.path() / "err";
+    EXPECT_EQ(testing::RunWithDeadline("-C " + empty.path().string() + " " + player.string() +
+                                       " --no-launcher --sound none 2> " + err.string()),
+              1);
+    std::string advice = c.advice;
+    for (size_t at; (at = advice.find("{root}")) != std::string::npos;)
+      advice.replace(at, 6, root.path().string());
+    EXPECT_EQ(testing::ReadFileBytes(err), "glozmu: no production in " + empty.path().string() +
+                                               "/: neither velkarin.dat nor scr/script.sqp is there; " +
+                                               advice);
+  }
+}
+
 }  // namespace
 }  // namespace glozmu

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "support/music_fixture.h"
 #include "support/requirements.h"
 #include "support/temp_dir.h"
+#include "support/video_probe.h"
 
 namespace glozmu {
 namespace {
@@ -50,22 +50,6 @@ class VideoExportTest : public ::testing::Test {
                                     err_.string());
   }
 
-  // ffprobe's values for one stream ("v:0", "a:0"), by name.
-  std::map<std::string, std::string> Probe(const std::filesystem::path& video, const char* stream) {
-    const auto out = scratch_.path() / "probe";
-    EXPECT_EQ(testing::RunCommand("ffprobe -v error -count_frames -select_streams " + std::string(stream) +
-                                  " -show_entries stream=codec_name,duration,nb_read_frames,start_time -of "
-                                  "default=noprint_wrappers=1 " +
-                                  video.string() + " > " + out.string()),
-              0);
-    std::map<std::string, std::string> values;
-    std::istringstream lines(testing::ReadFileBytes(out));
-    for (std::string line; std::getline(lines, line);)
-      if (const size_t equals = line.find('='); equals != std::string::npos)
-        values[line.substr(0, equals)] = line.substr(equals + 1);
-    return values;
-  }
-
   std::string Decode(const std::filesystem::path& video, const std::string& as) {
     const auto out = scratch_.path() / "decoded";
     EXPECT_EQ(testing::RunCommand("ffmpeg -v error -i " + video.string() + " " + as + " -y " + out.string()),
@@ -81,14 +65,23 @@ TEST_F(VideoExportTest, FramesAndSoundOfTheRangeInSyncAndAsCaptureDrawsThem) {
   // Frames 31 to 150: two seconds from 0.5 s.
   const auto video = scratch_.path() / "show.mp4";
   ASSERT_EQ(Play("--video " + video.string() + " --frames 31:150"), 0) << testing::ReadFileBytes(err_);
-  std::map<std::string, std::string> picture = Probe(video, "v:0");
+  std::map<std::string, std::string> picture = testing::ProbeStream(video, "v:0");
   EXPECT_TRUE(picture["codec_name"] == "h264" || picture["codec_name"] == "mpeg4") << picture["codec_name"];
   EXPECT_EQ(picture["nb_read_frames"], "120");
   EXPECT_NEAR(std::atof(picture["duration"].c_str()), 2.0, 1.0 / 60);
-  std::map<std::string, std::string> sound = Probe(video, "a:0");
+  std::map<std::string, std::string> sound = testing::ProbeStream(video, "a:0");
   EXPECT_TRUE(sound["codec_name"] == "aac" || sound["codec_name"] == "mp2") << sound["codec_name"];
   EXPECT_NEAR(std::atof(sound["duration"].c_str()), 2.0, 1.0 / 60);
   EXPECT_NEAR(std::atof(sound["start_time"].c_str()), 0.0, 1.0 / 60);
+  // Standard error is a file here: a line per tenth of the frames, each once, instead of the bar.
+  const std::string err = testing::ReadFileBytes(err_);
+  EXPECT_EQ(err.find('\r'), std::string::npos) << err;
+  for (int percent = 10; percent <= 100; percent += 10) {
+    const std::string line =
+        ": " + std::to_string(percent) + " % (" + std::to_string(percent * 120 / 100) + "/120";
+    EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+    EXPECT_EQ(err.find(line), err.rfind(line)) << line << "\n" << err;
+  }
 
   // The sound starts at the show's 1.0 s, half a second into the video.
   const std::string pcm = Decode(video, "-f s16le -ac 1 -ar 44100");

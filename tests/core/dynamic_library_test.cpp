@@ -43,5 +43,29 @@ TEST(DynamicLibrary, FoundBesideTheExecutableOnly) {
   std::filesystem::current_path(old);
 }
 
+// The folders are tried in order, each relative to the executable's directory; none is searched
+// by the system.
+TEST(DynamicLibrary, FoundInTheFirstFolderNearTheExecutableThatHoldsIt) {
+  const std::filesystem::path zlib = LoadedZlib();
+  GLOZMU_REQUIRE(!zlib.empty() && zlib.extension() != "", "zlib as a shared library");
+  const std::filesystem::path self = ExecutableDirectory();
+  const std::filesystem::path plugins = self / "glozmu_test_plugins";
+  std::filesystem::create_directories(plugins);
+  std::filesystem::copy_file(zlib, plugins / "glozmu_test_live.so",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string up = "../" + self.filename().string() + "/glozmu_test_plugins";
+  const struct {
+    std::initializer_list<std::string_view> folders;
+    bool found;
+  } cases[] = {{{"."}, false}, {{".", "glozmu_test_plugins"}, true}, {{"nowhere", up}, true}, {{}, false}};
+  for (const auto& c : cases) {
+    DynamicLibrary library = OpenLibraryNearExecutable("glozmu_test_live.so", c.folders);
+    EXPECT_EQ(library.handle != nullptr, c.found) << c.folders.size();
+    EXPECT_EQ(LibrarySymbol(library, "zlibVersion") != nullptr, c.found);
+    CloseLibrary(library);
+  }
+  std::filesystem::remove_all(plugins);
+}
+
 }  // namespace
 }  // namespace glozmu

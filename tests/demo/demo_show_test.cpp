@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "support/player_stats.h"
 #include "support/requirements.h"
 #include "support/temp_dir.h"
+#include "support/video_probe.h"
 
 namespace glozmu {
 namespace {
@@ -117,23 +119,30 @@ TEST_F(DemoShowTest, MovingPartsChangeBetweenNearbyFrames) {
   }
 }
 
-// Where no display opens, the play script says so in its first line and renders a stretch of the show
-// to PNG files on a virtual X server instead of ending with a launcher error.
-TEST_F(DemoShowTest, PlayWithoutDisplayRendersFrames) {
+// Where no display opens, the play script says so in its first line and renders the show with its
+// soundtrack on a virtual X server to a video instead of ending with a launcher error: here a
+// second of it (the whole show is the default).
+TEST_F(DemoShowTest, PlayWithoutDisplayRendersAVideo) {
+  GLOZMU_REQUIRE(testing::RunCommand("ffprobe -version > /dev/null 2>&1") == 0, "ffprobe");
   for (const char* display : {"env -u DISPLAY", "env DISPLAY=:97"}) {
     SCOPED_TRACE(display);
-    const auto out = dir_.path() / "preview", log = dir_.path() / "play.txt";
-    std::filesystem::remove_all(out);
-    ASSERT_EQ(
-        testing::RunWithDeadline(
-            std::string(display) + " GLOZMU_PREVIEW_FRAMES=1100:1102 GLOZMU_PREVIEW_DIR='" + out.string() +
-            "' " GLOZMU_SOURCE_DIR "/scripts/play " GLOZMU_BINARY_DIR " > '" + log.string() + "' 2>&1"),
-        0);
+    const auto video = dir_.path() / "halcyra.mp4", log = dir_.path() / "play.txt";
+    std::filesystem::remove(video);
+    ASSERT_EQ(testing::RunWithDeadline(
+                  std::string(display) + " GLOZMU_PREVIEW_FRAMES=1100:1159 GLOZMU_PREVIEW_VIDEO='" +
+                  video.string() + "' " GLOZMU_SOURCE_DIR "/scripts/play " GLOZMU_BINARY_DIR " > '" +
+                  log.string() + "' 2>&1"),
+              0);
     const std::string said = testing::ReadFileBytes(log);
     EXPECT_EQ(said.rfind("play: no display here", 0), 0u) << said;
-    EXPECT_NE(said.find("3 frames written to " + out.string()), std::string::npos) << said;
-    for (const char* name : {"001100.png", "001101.png", "001102.png"})
-      EXPECT_GT(std::filesystem::file_size(out / name), 1000u) << name;
+    EXPECT_NE(said.find("play: " + video.string() + " holds frames 1100:1159, 0:01.0 long"),
+              std::string::npos)
+        << said;
+    std::map<std::string, std::string> picture = testing::ProbeStream(video, "v:0");
+    std::map<std::string, std::string> sound = testing::ProbeStream(video, "a:0");
+    EXPECT_EQ(picture["nb_read_frames"], "60") << said;
+    EXPECT_NEAR(std::atof(picture["duration"].c_str()), 1.0, 1.0 / 60);
+    EXPECT_NEAR(std::atof(sound["duration"].c_str()), 1.0, 1.0 / 60);
   }
 }
 

@@ -7,8 +7,13 @@
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+// After gtest: it brings Xlib, whose None macro would break gtest's own None.
+#include <FL/fl_draw.H>
+
 #include "support/requirements.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,7 +24,10 @@ namespace {
 class LauncherWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { GLOZMU_REQUIRE_DISPLAY(); }
-  void TearDown() override { DestroyLauncherWindow(); }
+  void TearDown() override {
+    DestroyLauncherWindow();
+    Fl::visible_focus(1);
+  }
 };
 
 std::vector<std::string> Items(Fl_Choice* combo) {
@@ -79,6 +87,72 @@ TEST_F(LauncherWindowTest, ControlsSitWhereTheyBelongWithTheirTextsAndDefaults) 
 TEST_F(LauncherWindowTest, WithoutThePreferredModeNothingIsSelected) {
   ASSERT_TRUE(BuildLauncherWindow({{1024, 768, 32}, {800, 600, 16}}));
   EXPECT_EQ(gLauncher.resolution->value(), -1);
+}
+
+// The window as it is on the screen, RGB.
+std::vector<uint8_t> WindowPixels() {
+  Fl_Window* window = gLauncher.window;
+  window->redraw();
+  for (int i = 0; i < 5; ++i) Fl::wait(0.02);
+  Fl::flush();
+  window->make_current();
+  uchar* rgb = fl_read_image(nullptr, 0, 0, window->w(), window->h());
+  std::vector<uint8_t> pixels(rgb, rgb + size_t(window->w()) * window->h() * 3);
+  delete[] rgb;
+  return pixels;
+}
+
+// Each label is drawn whole where nothing else is drawn: the pixels that change when it is taken
+// away lie inside its room (the window less a margin at the right edge, a button's frame) and
+// neither cover nor touch anything drawn without it (a button's glyph, its frame, the next control).
+TEST_F(LauncherWindowTest, EveryLabelFitsItsRoom) {
+  ASSERT_TRUE(BuildLauncherWindow(kModes));
+  LauncherWindow& w = gLauncher;
+  // FLTK's dotted focus frame runs a pixel under the descenders of any 12-pixel label in a 22-pixel
+  // button; it is the toolkit's, not something a label is fitted around.
+  Fl::visible_focus(0);
+  const int width = w.window->w(), height = w.window->h();
+  const struct {
+    Fl_Widget* widget;
+    int left, right;  // the room's columns
+  } labels[] = {{w.fullscreen, 20, width - 4},
+                {w.compression, 20, width - 4},
+                {w.trilinear, 20, width - 4},
+                {w.trip, w.trip->x() + 2, w.trip->x() + w.trip->w() - 3},
+                {w.quit, w.quit->x() + 2, w.quit->x() + w.quit->w() - 3}};
+  for (const auto& c : labels) {
+    const char* text = c.widget->label();  // the window's own literal, put back afterwards
+    SCOPED_TRACE(text);
+    const std::vector<uint8_t> with = WindowPixels();
+    c.widget->label("");
+    const std::vector<uint8_t> without = WindowPixels();
+    c.widget->label(text);
+    auto at = [&](const std::vector<uint8_t>& p, int x, int y) {
+      return std::vector<uint8_t>(p.begin() + (size_t(y) * width + x) * 3,
+                                  p.begin() + (size_t(y) * width + x) * 3 + 3);
+    };
+    // Without the label, the label's own row band is plain face or background around it.
+    const int top = c.widget->y() + 2, bottom = c.widget->y() + c.widget->h() - 3;
+    int first = width, last = -1, collisions = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (at(with, x, y) == at(without, x, y)) continue;
+        first = std::min(first, x);
+        last = std::max(last, x);
+        EXPECT_GE(y, top);
+        EXPECT_LE(y, bottom);
+        // The 3x3 around a label pixel was one colour before the label came.
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (at(without, std::clamp(x + dx, 0, width - 1), std::clamp(y + dy, 0, height - 1)) !=
+                at(without, x, y))
+              ++collisions;
+      }
+    ASSERT_LE(first, last) << "nothing drawn";
+    EXPECT_GE(first, c.left);
+    EXPECT_LE(last, c.right);
+    EXPECT_EQ(collisions, 0);
+  }
 }
 
 // Drives the window from inside its own loop, as a user would.
