@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -27,6 +26,7 @@ void Open() {
     char folder[] = "/tmp/fuzz_studio_XXXXXX";
     if (mkdtemp(folder) == nullptr) std::abort();
     gProjectPath = std::string(folder) + "/show.json";
+    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(gProjectPath).parent_path()); });
   }
   glozmu::WriteFileBytes(gProjectPath, kProject);
   std::string why;

@@ -1,9 +1,11 @@
 #include "studio_server.h"
 
 #include <httplib.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -94,7 +96,14 @@ bool StartStudioServer(uint16_t port, const std::string& projectPath, const std:
   std::printf("studio: http://127.0.0.1:%d/\n", bound);
   std::fflush(stdout);
   if (page.empty()) std::fprintf(stderr, "glozmu-live: the studio's page is not installed; only its API answers\n");
+  // The server's threads never take SIGINT or SIGTERM: the editor's loop must see them to end.
+  sigset_t stop, previous;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, &previous);
   gServer.thread = std::thread([] { gServer.server->listen_after_bind(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return true;
 }
 
