@@ -5,7 +5,7 @@
 import * as api from './api.js';
 
 const FPS = 60;
-const RULER = 34, LOOP_STRIP = 10, WAVE = 56, BANDS = 40, ROW = 24;
+const RULER = 34, LOOP_STRIP = 10, WAVE = 56, BANDS = 40, ROW = 20;
 const TOP = RULER + WAVE + BANDS;
 
 const state = {
@@ -13,7 +13,7 @@ const state = {
   music: null,
   status: null,      // the player's connection and playhead
   statusAt: 0,       // performance.now() when it came
-  view: { pxPerSecond: 40, left: 0 },
+  view: { pxPerSecond: 40, left: 0, rowTop: 0 },  // rowTop: pixels of rows scrolled away
   selected: { track: -1, clip: -1, param: -1, key: -1 },
   curve: null,       // /api/curve for the selected parameter
   drag: null,
@@ -76,7 +76,8 @@ async function loadProject() {
 async function loadCurve() {
   const { track, clip, param } = state.selected;
   state.curve = null;
-  if (param >= 0 && state.project.tracks[track]) {
+  const p = state.project.source?.tracks?.[track]?.clips?.[clip]?.params?.[param];
+  if (p && !(p.text && p.kind === undefined) && state.project.tracks[track]) {
     const { ok, data } = await api.curve(track, clip, param);
     if (ok) state.curve = data;
   }
@@ -115,14 +116,18 @@ const sourceParam = (source) => {
 
 // ---- the timeline ---------------------------------------------------------------------------
 
+// The layers in use, and one above them to move a track to; empty layers between take no room.
 function layers() {
   const used = [...new Set(state.project.tracks.map((t) => t.layer))].sort((a, b) => a - b);
-  const lowest = used.length ? used[0] : 0, highest = used.length ? used[used.length - 1] : 0;
-  const rows = [];
-  for (let l = lowest; l <= highest + 1; ++l) rows.push(l);
-  return rows;
+  used.push(used.length ? used[used.length - 1] + 1 : 0);
+  return used;
 }
-const rowY = (layer) => TOP + layers().indexOf(layer) * ROW;
+const rowY = (layer) => TOP + layers().indexOf(layer) * ROW - state.view.rowTop;
+const rowsHeight = () => timeline.clientHeight - TOP;
+const scrollRows = (by) => {
+  const most = Math.max(0, layers().length * ROW - rowsHeight());
+  state.view.rowTop = Math.max(0, Math.min(most, state.view.rowTop + by));
+};
 
 function trackBox(i) {
   const t = state.project.tracks[i];
@@ -209,13 +214,14 @@ function drawMusic(g, w) {
   }
 }
 
-function drawTracks(g, w) {
+function drawTracks(g, w, h) {
+  g.save();
+  g.beginPath(); g.rect(0, TOP, w, h - TOP); g.clip();
   const rows = layers();
   rows.forEach((layer, r) => {
+    const y = TOP + r * ROW - state.view.rowTop;
     g.fillStyle = r % 2 ? '#1a1c22' : '#1d2027';
-    g.fillRect(0, TOP + r * ROW, w, ROW);
-    g.fillStyle = '#667';
-    g.fillText(`layer ${layer}`, 4, TOP + r * ROW + 15);
+    g.fillRect(0, y, w, ROW);
   });
   state.project.tracks.forEach((t, i) => {
     const b = trackBox(i);
@@ -225,19 +231,31 @@ function drawTracks(g, w) {
     g.save();
     g.beginPath(); g.rect(b.x, b.y, b.w, b.h); g.clip();
     g.fillStyle = '#fff';
-    g.fillText(trackLabel(i), b.x + 4, b.y + 14);
+    g.fillText(trackLabel(i), Math.max(b.x, 30) + 4, b.y + 12);  // clear of the layer's number
     g.restore();
   });
+  // The layer's number stays readable over the tracks.
+  rows.forEach((layer, r) => {
+    const y = TOP + r * ROW - state.view.rowTop;
+    g.fillStyle = 'rgba(21,23,28,.85)';
+    g.fillRect(0, y + 2, 30, ROW - 4);
+    g.fillStyle = '#8a90a0';
+    g.fillText(String(layer), 4, y + 14);
+  });
+  g.restore();
 }
 
 function draw() {
   if (!state.project) return;
+  // As tall as its rows, up to 60 % of the window; the rows scroll beyond that.
+  const height = `${Math.min(TOP + layers().length * ROW, Math.max(TOP + 4 * ROW, Math.round(window.innerHeight * 0.6)))}px`;
+  if (timeline.style.height !== height) timeline.style.height = height;
   const { g, w, h } = resize(timeline);
   g.clearRect(0, 0, w, h);
   g.font = '11px system-ui';
   drawRuler(g, w);
   drawMusic(g, w);
-  drawTracks(g, w);
+  drawTracks(g, w, h);
   const p = playhead();
   if (p >= 0) {
     const x = Math.round(xOfSeconds(p)) + 0.5;
@@ -367,6 +385,8 @@ function showClips() {
       box.append(row);
     });
   });
+  const chosen = box.querySelector('.param.selected');
+  if (chosen) box.scrollTop = chosen.offsetTop - box.clientHeight / 2;  // the list alone scrolls
   const p = state.selected.param >= 0 ? t.clips?.[state.selected.clip]?.params?.[state.selected.param] : null;
   $('curvehead').textContent = p ? `${p.name}: ${kindName(p.kind)} — drag keys in time and value, double-click to add one, Delete removes the selected key` : '';
 }
@@ -424,7 +444,7 @@ window.addEventListener('mousemove', (event) => {
     if (d.kind === 'move') {
       t.start = snapFrame(d.start / FPS + shift, state.view.pxPerSecond);
       const rows = layers();
-      const row = Math.max(0, Math.min(rows.length - 1, Math.floor((y - TOP) / ROW)));
+      const row = Math.max(0, Math.min(rows.length - 1, Math.floor((y - TOP + state.view.rowTop) / ROW)));
       d.layer = rows[row];
       t.layer = d.layer;
     } else {
@@ -489,10 +509,15 @@ curveCanvas.addEventListener('dblclick', (event) => {
   });
 });
 
+// The wheel zooms over the ruler and the music (and with Ctrl anywhere), scrolls the rows over the
+// tracks when they overflow; Shift+wheel scrolls in time.
 timeline.addEventListener('wheel', (event) => {
   event.preventDefault();
-  const { x } = pointer(event, timeline);
-  if (event.shiftKey || Math.abs(event.deltaX) > Math.abs(event.deltaY)) {
+  const { x, y } = pointer(event, timeline);
+  const overflow = layers().length * ROW > rowsHeight();
+  if (y >= TOP && overflow && !event.ctrlKey && !event.shiftKey && Math.abs(event.deltaY) > Math.abs(event.deltaX)) {
+    scrollRows(event.deltaY);
+  } else if (event.shiftKey || Math.abs(event.deltaX) > Math.abs(event.deltaY)) {
     const delta = event.shiftKey ? event.deltaY || event.deltaX : event.deltaX;
     state.view.left = Math.max(0, state.view.left + delta / state.view.pxPerSecond);
   } else {
@@ -561,7 +586,12 @@ window.studio = {
   trackPoint: (i) => { const b = trackBox(i); return { x: b.x + Math.min(10, b.w / 2), y: b.y + b.h / 2 }; },
   keyPoint: (i) => { const k = curveGeometry(); const [local, value] = state.curve.keys[i]; return { x: k.x(k.keyFrame(local)), y: k.y(value) }; },
   curveY: (value) => curveGeometry().y(value),
-  select: async (track, clip, param) => { state.selected = { track, clip, param, key: -1 }; await loadCurve(); },
+  select: async (track, clip, param) => {
+    state.selected = { track, clip, param, key: -1 };
+    const y = rowY(state.project.tracks[track].layer);
+    if (y < TOP || y + ROW > timeline.clientHeight) scrollRows(y - TOP - rowsHeight() / 2);
+    await loadCurve();
+  },
 };
 
 (async () => {
