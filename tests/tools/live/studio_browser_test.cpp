@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -88,6 +89,29 @@ TEST(StudioPage, ScrubsThePlayerAndItsCurveEditsChangeTheShowAndUndo) {
   EXPECT_EQ(page.Wait(), 0) << report();
   EXPECT_TRUE(session.Shows(Rgb{255, 0, 0})) << report();
   close(steps);
+}
+
+TEST(StudioPage, ShowsTheSampleProductionOverItsMusicAndFollowsAHandEdit) {
+  GLOZMU_REQUIRE(BrowserInstalled(), "chromium, chromium-driver and python3-selenium");
+  testing::TempDir work;
+  // A copy: the page's test writes the project.
+  std::filesystem::copy_file(GLOZMU_SOURCE_DIR "/demo/project.json", work.path() / "project.json");
+  const auto out = work.path() / "editor.out";
+  testing::ChildProcess editor(testing::BuiltProgram("glozmu-live") + " --web 0 --port 0 --music " GLOZMU_BINARY_DIR
+                               "/demo/halcyra.mp3 " + (work.path() / "project.json").string() + " < /dev/null > " +
+                               out.string() + " 2>&1");
+  int port = 0;
+  ASSERT_TRUE(testing::WaitUntil([&] {
+    return std::sscanf(testing::ReadFileBytes(out).c_str(), "studio: http://127.0.0.1:%d/", &port) == 1;
+  })) << testing::ReadFileBytes(out);
+  const auto page = work.path() / "page.out";
+  const int status = testing::RunWithDeadline("/usr/bin/python3 " GLOZMU_SOURCE_DIR "/tests/tools/live/studio_page.py "
+                                              "http://127.0.0.1:" + std::to_string(port) + "/ " +
+                                              (work.path() / "project.json").string() + " " + work.path().string() +
+                                              " sample > " + page.string() + " 2>&1");
+  EXPECT_EQ(status, 0) << testing::ReadFileBytes(page) << testing::ReadFileBytes(out);
+  editor.Signal(SIGTERM);
+  EXPECT_EQ(editor.Wait(), 0) << testing::ReadFileBytes(out);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #!/usr/bin/python3
-"""The studio page in a real browser (headless chromium through chromedriver), step by step with the
-test that runs the player: after each step it prints "ready STEP" and waits for a line on standard
-input before going on, so the test can look at the player's picture in between. Usage:
-studio_page.py URL PROJECT.json SCRATCH_DIR. Any failure prints why and exits 1."""
+"""The studio page in a real browser (headless chromium through chromedriver). Usage:
+studio_page.py URL PROJECT.json SCRATCH_DIR [sample]. Any failure prints why and exits 1.
+
+Without "sample": step by step with the test that runs the player; after each step it prints
+"ready STEP" and waits for a line on standard input before going on, so the test can look at the
+player's picture in between. With "sample": the sample production's tracks and music are drawn, and
+a save from a text editor appears in the page."""
 import json
 import os
 import sys
@@ -15,6 +18,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 url, project, scratch = sys.argv[1:4]
+sample = sys.argv[4:] == ["sample"]
 
 
 def fail(why):
@@ -69,6 +73,31 @@ try:
         ActionChains(driver).move_to_element_with_offset(element, x0, y0).click_and_hold() \
             .move_by_offset((x1 - x0) // 2, (y1 - y0) // 2).move_by_offset(x1 - x0 - (x1 - x0) // 2, y1 - y0 - (y1 - y0) // 2) \
             .release().perform()
+
+    if sample:
+        tracks = json.loads(read_project())["tracks"]
+        wait_for("the tracks", lambda: state("window.studio.state.project.tracks.length") == len(tracks))
+        wait_for("the music", lambda: state("window.studio.state.music.loaded && window.studio.state.music.low.length") > 1000)
+        # A track's block is drawn where the page says it is: its pixel has the tracks' colour.
+        # (The top edge of the block: clear of its label and of the layer's number.)
+        shown = driver.execute_script("""const s = window.studio, g = document.getElementById('timeline').getContext('2d');
+            const r = window.devicePixelRatio || 1;
+            return s.state.project.tracks.map((t, i) => {
+              const p = s.trackPoint(i), x = p.x, y = p.y - 6;
+              if (x < 34 || x >= g.canvas.clientWidth || y < 132 || y >= g.canvas.clientHeight) return null;
+              return Array.from(g.getImageData(Math.round(x * r), Math.round(y * r), 1, 1).data.slice(0, 3));
+            }).filter(c => c);""")
+        if not shown or any(c != [0x3b, 0x5c, 0x8c] for c in shown):
+            fail(f"track blocks not drawn: {shown}")
+        # A save from a text editor (a new file renamed over the old one) shows in the page.
+        edited = json.loads(read_project())
+        edited["tracks"][0]["name"] = "saved by hand"
+        with open(project + ".new", "w", encoding="utf-8") as f:
+            json.dump(edited, f, indent=1)
+        os.rename(project + ".new", project)
+        wait_for("the hand edit", lambda: state("window.studio.state.project.source.tracks[0].name") == "saved by hand")
+        print(f"sample: {len(tracks)} tracks, {len(shown)} drawn in view", flush=True)
+        sys.exit(0)
 
     # The show's tracks are on the timeline and the player is connected.
     wait_for("the tracks", lambda: state("window.studio.state.project.tracks.length") == 2)
