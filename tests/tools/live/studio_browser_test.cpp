@@ -35,7 +35,7 @@ bool BrowserInstalled() {
          std::system("/usr/bin/python3 -c 'import selenium' 2>/dev/null") == 0;
 }
 
-TEST(StudioPage, ScrubsThePlayerAndItsCurveEditsChangeTheShowAndUndo) {
+TEST(StudioPage, ScrubsAndLoopsThePlayerAndItsCurveEditsChangeTheShowAndUndo) {
   GLOZMU_REQUIRE_DISPLAY();
   GLOZMU_REQUIRE(BrowserInstalled(), "chromium, chromium-driver and python3-selenium");
   testing::TempDir production, scratch;
@@ -66,7 +66,14 @@ TEST(StudioPage, ScrubsThePlayerAndItsCurveEditsChangeTheShowAndUndo) {
   };
   const auto go = [&] { ASSERT_EQ(write(steps, "go\n", 3), 3); };
 
-  // A click on the ruler at 20 s moved the player there, and the page paused it.
+  // A click on the ruler at 20 s moved the player there; 20 to 23 s dragged in the loop strip
+  // brings it back to 20 s when it passes 23 s.
+  ASSERT_TRUE(reach("looped")) << report();
+  EXPECT_TRUE(testing::WaitUntil([&] { return session.Playhead() >= 22.5; })) << report();
+  EXPECT_TRUE(testing::WaitUntil([&] { return session.Playhead() >= 19.9 && session.Playhead() < 21; })) << report();
+  go();
+
+  // The loop ended, the player went back to 20 s, and the page paused it there.
   ASSERT_TRUE(reach("seeked")) << report();
   EXPECT_TRUE(testing::WaitUntil([&] { return session.Playhead() >= 19.9 && session.Playhead() < 22; })) << report();
   ASSERT_TRUE(testing::WaitUntil([&] { return session.Shows(Rgb{255, 0, 0}); })) << report();

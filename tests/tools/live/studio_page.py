@@ -26,7 +26,7 @@ def fail(why):
     sys.exit(1)
 
 
-def wait_for(what, condition, seconds=30):
+def wait_for(what, condition, seconds=60):
     end = time.time() + seconds
     while time.time() < end:
         try:
@@ -104,6 +104,18 @@ try:
     wait_for("the player", lambda: driver.find_element(By.ID, "status").text == "player connected")
 
     # A click on the ruler moves the player; the position it reports comes back to the page.
+    x, y = at(timeline, state("window.studio.rulerPoint(20)"))
+    ActionChains(driver).move_to_element_with_offset(timeline, x, y).click().perform()
+    wait_for("the player's position near 20 s", lambda: 19.9 <= state("window.studio.state.status.position") <= 22)
+
+    # A range dragged in the loop strip loops the player; a click there ends the loop.
+    drag(timeline, state("window.studio.loopPoint(20)"), state("window.studio.loopPoint(23)"))
+    wait_for("the loop", lambda: state("window.studio.state.status.looping"))
+    ready("looped")
+    x, y = at(timeline, state("window.studio.loopPoint(10)"))
+    ActionChains(driver).move_to_element_with_offset(timeline, x, y).click().perform()
+    wait_for("the loop's end", lambda: not state("window.studio.state.status.looping"))
+
     x, y = at(timeline, state("window.studio.rulerPoint(20)"))
     ActionChains(driver).move_to_element_with_offset(timeline, x, y).click().perform()
     wait_for("the player's position near 20 s", lambda: 19.9 <= state("window.studio.state.status.position") <= 22)

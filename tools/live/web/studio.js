@@ -583,6 +583,7 @@ window.addEventListener('resize', draw);
 window.studio = {
   state,
   rulerPoint: (seconds) => ({ x: xOfSeconds(seconds), y: 8 }),
+  loopPoint: (seconds) => ({ x: xOfSeconds(seconds), y: RULER - LOOP_STRIP / 2 }),
   trackPoint: (i) => { const b = trackBox(i); return { x: b.x + Math.min(10, b.w / 2), y: b.y + b.h / 2 }; },
   keyPoint: (i) => { const k = curveGeometry(); const [local, value] = state.curve.keys[i]; return { x: k.x(k.keyFrame(local)), y: k.y(value) }; },
   curveY: (value) => curveGeometry().y(value),
