@@ -98,6 +98,7 @@ TEST(StudioPage, ScrubsAndLoopsThePlayerAndItsCurveEditsChangeTheShowAndUndo) {
   close(steps);
 }
 
+// Also, through the real server, a foreign Host or Origin is refused.
 TEST(StudioPage, ShowsTheSampleProductionOverItsMusicAndFollowsAHandEdit) {
   GLOZMU_REQUIRE(BrowserInstalled(), "chromium, chromium-driver and python3-selenium");
   testing::TempDir work;

@@ -6,10 +6,12 @@ Without "sample": step by step with the test that runs the player; after each st
 "ready STEP" and waits for a line on standard input before going on, so the test can look at the
 player's picture in between. With "sample": the sample production's tracks and music are drawn, and
 a save from a text editor appears in the page."""
+import http.client
 import json
 import os
 import sys
 import time
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -96,6 +98,18 @@ try:
             json.dump(edited, f, indent=1)
         os.rename(project + ".new", project)
         wait_for("the hand edit", lambda: state("window.studio.state.project.source.tracks[0].name") == "saved by hand")
+        # Through the real server too, a renamed host reaches neither the page nor the event stream,
+        # and a write from another origin is refused.
+        address = urllib.parse.urlsplit(url)
+        for method, path, headers in (("GET", "/", {"Host": f"evil.example:{address.port}"}),
+                                      ("GET", "/api/events", {"Host": f"evil.example:{address.port}"}),
+                                      ("POST", "/api/undo", {"Origin": "http://evil.example"})):
+            connection = http.client.HTTPConnection(address.hostname, address.port, timeout=10)
+            connection.request(method, path, body="{}" if method == "POST" else None, headers=headers)
+            answer = connection.getresponse()
+            if answer.status != 403:
+                fail(f"{method} {path} with {headers} answered {answer.status}")
+            connection.close()
         print(f"sample: {len(tracks)} tracks, {len(shown)} drawn in view", flush=True)
         sys.exit(0)
 
