@@ -1,6 +1,7 @@
 // The two kinds of music the sound system plays, each over bytes held in memory: an MP3 decoded by
 // mpg123 and a tracker module rendered by libopenmpt. Both give interleaved float stereo at the
-// mixing rate, with no output needed (tools decode too). Neither is thread-safe: one thread uses a decoder at a time.
+// mixing rate, with no output needed (tools decode too). Neither is thread-safe: one thread uses a
+// decoder at a time.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// glozmu-live: the editor stand-in for authoring with a running player (see live_editor.h).
+// glozmu-live: the editor stand-in for authoring with a running player (see live_editor.h), and
+// with --web the studio page beside it (studio_requests.h).
 #include "cli/command_line.h"
 #include "live/live_messages.h"
 #include "live_editor.h"
@@ -7,7 +8,8 @@
 
 namespace {
 
-const char kUsage[] = R"(usage: glozmu-live [--port N] [--web PORT [--music FILE.mp3]] PROJECT.json|PROJECT.sqp
+const char kUsage[] =
+    R"(usage: glozmu-live [--port N] [--web PORT [--music FILE.mp3]] PROJECT.json|PROJECT.sqp
 
 The editor stand-in. Listens on 127.0.0.1 for a player started in debug mode (start glozmu with
 zep_live.so beside it and answer Yes to the question), sends it the project when it connects and
@@ -56,7 +58,8 @@ int Run(const glozmu::cli::Arguments& arguments) {
 
 int main(int argc, char** argv) {
   namespace cli = glozmu::cli;
-  const cli::ProgramSpec program{
-      "glozmu-live", kUsage, {{"", kUsage, 1, 1, {cli::Integer("--port", 0, 65535), cli::Integer("--web", 0, 65535), cli::Text("--music", cli::NotEmpty)}, Run}}};
+  const std::vector<cli::OptionSpec> options{
+      cli::Integer("--port", 0, 65535), cli::Integer("--web", 0, 65535), cli::Text("--music", cli::NotEmpty)};
+  const cli::ProgramSpec program{"glozmu-live", kUsage, {{"", kUsage, 1, 1, options, Run}}};
   return cli::RunProgram(program, argc, argv);
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/audio_decoders.h"
+#include "audio/band_analyzer.h"
 #include "core/file_bytes.h"
 #include "core/rounding.h"
-#include "audio/band_analyzer.h"
-#include "audio/audio_decoders.h"
 
 namespace glozmu::live {
 namespace {

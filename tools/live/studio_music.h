@@ -11,15 +11,15 @@
 namespace glozmu::live {
 
 inline constexpr int kStudioMusicRate = 44100;
-inline constexpr int kWavePerSecond = 100;    // waveform columns (a low and a high each)
+inline constexpr int kWavePerSecond = 100;  // waveform columns (a low and a high each)
 inline constexpr int kBandColumnsPerSecond = 20;
-inline constexpr int kShownBands = 32;        // the bands drawn under the waveform
+inline constexpr int kShownBands = 32;  // the bands drawn under the waveform
 
 struct StudioMusic {
-  std::string path;             // empty: no soundtrack
-  std::vector<float> mono;      // as the spectrum hears it: clipped, left and right averaged
+  std::string path;         // empty: no soundtrack
+  std::vector<float> mono;  // as the spectrum hears it: clipped, left and right averaged
   std::vector<float> waveLow, waveHigh;
-  std::vector<uint8_t> bands;   // kShownBands a column, 0..255
+  std::vector<uint8_t> bands;  // kShownBands a column, 0..255
 };
 
 // Decodes the MP3 at `path` into `music`; false (and `music` emptied) when it holds no audio.

@@ -1,7 +1,5 @@
 #include "studio_requests.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -45,7 +43,8 @@ bool OwnOrigin(const StudioRequest& request) {
 bool Compile(const std::string& text, SequencerProject& project, std::string& error) {
   try {
     const std::string built = sqp::BuildProjectFile(json::parse(text));
-    if (ReadSequencerProject({reinterpret_cast<const uint8_t*>(built.data()), built.size()}, project)) return true;
+    if (ReadSequencerProject({reinterpret_cast<const uint8_t*>(built.data()), built.size()}, project))
+      return true;
     error = "the compiled project does not read back";
   } catch (const json::exception& e) {
     error = e.what();
@@ -94,15 +93,15 @@ StudioResponse Project() {
   // The source keeps its order of keys: the page sends it back as the next edit.
   ordered_json source = ordered_json::parse(studio.history[studio.at], nullptr, false);
   const ordered_json project{{"revision", studio.revision},
-                    {"source", source.is_discarded() ? ordered_json() : std::move(source)},
-                    {"error", studio.error},
-                    {"start", studio.project.startFrame},
-                    {"end", studio.project.endFrame},
-                    {"tracks", std::move(tracks)},
-                    {"tempo", studio.tempo},
-                    {"undo", studio.at > 0},
-                    {"redo", studio.at + 1 < studio.history.size()},
-                    {"file", fs::path(studio.projectPath).filename().string()}};
+                             {"source", source.is_discarded() ? ordered_json() : std::move(source)},
+                             {"error", studio.error},
+                             {"start", studio.project.startFrame},
+                             {"end", studio.project.endFrame},
+                             {"tracks", std::move(tracks)},
+                             {"tempo", studio.tempo},
+                             {"undo", studio.at > 0},
+                             {"redo", studio.at + 1 < studio.history.size()},
+                             {"file", fs::path(studio.projectPath).filename().string()}};
   return {200, "application/json", project.dump()};
 }
 
@@ -123,13 +122,13 @@ StudioResponse Music() {
                     {"bands", music.bands}});
 }
 
-// The values the player gives the parameter at the track's frames (every `step`-th), through its
-// own evaluation; spectrum bands hear the soundtrack as the player does, smoothed frame by frame.
 size_t Index(const ordered_json& body, const char* key) {
   const auto found = body.find(key);
   return found != body.end() && found->is_number_unsigned() ? found->get<size_t>() : SIZE_MAX;
 }
 
+// The values the player gives the parameter at the track's frames (every `step`-th), through its
+// own evaluation; spectrum bands hear the soundtrack as the player does, smoothed frame by frame.
 StudioResponse Curve(const ordered_json& body) {
   const SequencerProject& project = gStudio.project;
   const size_t t = Index(body, "track"), c = Index(body, "clip"), p = Index(body, "param");
@@ -148,7 +147,8 @@ StudioResponse Curve(const ordered_json& body) {
   float raw[kSpectrumBands];
   ResetSpectrumLevels();
   if (hearsMusic) {
-    for (int32_t f = int32_t(std::max<int64_t>(0, int64_t(track.start) - kSmoothingLeadFrames)); f < track.start; ++f) {
+    for (int32_t f = int32_t(std::max<int64_t>(0, int64_t(track.start) - kSmoothingLeadFrames));
+         f < track.start; ++f) {
       BandsAtFrame(gStudio.music, f, analyzer, raw);
       SmoothSpectrum(raw);
     }
@@ -163,14 +163,20 @@ StudioResponse Curve(const ordered_json& body) {
       ResetSpectrumLevels();
     }
     if (i % step == 0)
-      values.push_back(EvaluateParameter(parameter, uint32_t(LocalTime(track, frame)), uint32_t(track.length)));
+      values.push_back(
+          EvaluateParameter(parameter, uint32_t(LocalTime(track, frame)), uint32_t(track.length)));
   }
   ResetSpectrumLevels();
   json keys = json::array();
   for (int32_t k = 0; k < parameter.keys.count; ++k)
     keys.push_back({parameter.keys.items[size_t(k)].frame, parameter.keys.items[size_t(k)].value.x});
-  return Json(200, {{"from", track.start}, {"step", step}, {"values", std::move(values)}, {"keys", std::move(keys)},
-                    {"kind", parameter.kind}, {"minimum", parameter.minimum}, {"maximum", parameter.maximum}});
+  return Json(200, {{"from", track.start},
+                    {"step", step},
+                    {"values", std::move(values)},
+                    {"keys", std::move(keys)},
+                    {"kind", parameter.kind},
+                    {"minimum", parameter.minimum},
+                    {"maximum", parameter.maximum}});
 }
 
 StudioResponse Edit(const ordered_json& body) {
@@ -193,7 +199,8 @@ StudioResponse Step(int direction) {
   if ((direction < 0 && studio.at == 0) || (direction > 0 && studio.at + 1 >= studio.history.size()))
     return Refuse(409, direction < 0 ? "nothing to undo" : "nothing to redo");
   const size_t to = direction < 0 ? studio.at - 1 : studio.at + 1;
-  if (!WriteAtomically(studio.projectPath, studio.history[to])) return Refuse(500, "cannot write " + studio.projectPath);
+  if (!WriteAtomically(studio.projectPath, studio.history[to]))
+    return Refuse(500, "cannot write " + studio.projectPath);
   studio.at = to;
   Adopt(studio.history[to], false);
   return Json(200, {{"revision", studio.revision}});
@@ -210,7 +217,8 @@ std::optional<int32_t> Units(const ordered_json& body, const char* key) {
 StudioResponse Transport(const ordered_json& body) {
   const auto found = body.find("action");
   const std::string action = found != body.end() && found->is_string() ? found->get<std::string>() : "";
-  const std::optional<int32_t> at = Units(body, "seconds"), from = Units(body, "from"), to = Units(body, "to");
+  const std::optional<int32_t> at = Units(body, "seconds"), from = Units(body, "from"),
+                               to = Units(body, "to");
   if (action == "seek" && at) {
     SeekPlayer(*at);
   } else if (action == "pause") {
@@ -230,7 +238,8 @@ StudioResponse Transport(const ordered_json& body) {
 StudioResponse Settings(const ordered_json& body) {
   StudioState& studio = gStudio;
   const auto tempo = body.find("tempo");
-  if (tempo == body.end() || !tempo->is_number() || !(tempo->get<double>() >= 0 && tempo->get<double>() <= 1000))
+  if (tempo == body.end() || !tempo->is_number() ||
+      !(tempo->get<double>() >= 0 && tempo->get<double>() <= 1000))
     return Refuse(400, "tempo: beats a minute from 0 (none) to 1000");
   json settings = json::object();
   std::string old;
@@ -294,12 +303,14 @@ bool OpenStudio(const std::string& projectPath, const std::string& musicPath, co
   if (ReadFileBytes(studio.settingsPath, settingsText)) settings = json::parse(settingsText, nullptr, false);
   if (!settings.is_object()) settings = json::object();
   const json tempo = settings.contains("tempo") ? settings["tempo"] : json(0);
-  if (tempo.is_number() && tempo.get<double>() >= 0 && tempo.get<double>() <= 1000) studio.tempo = tempo.get<double>();
+  if (tempo.is_number() && tempo.get<double>() >= 0 && tempo.get<double>() <= 1000)
+    studio.tempo = tempo.get<double>();
   std::string music = musicPath;
   if (music.empty() && settings.contains("music") && settings["music"].is_string())
     music = (project.parent_path() / settings["music"].get<std::string>()).string();
   if (!music.empty() && !LoadStudioMusic(music, studio.music))
-    std::fprintf(stderr, "glozmu-live: %s holds no MP3 audio; the studio shows no soundtrack\n", music.c_str());
+    std::fprintf(stderr, "glozmu-live: %s holds no MP3 audio; the studio shows no soundtrack\n",
+                 music.c_str());
   return true;
 }
 
@@ -358,7 +369,8 @@ std::string FindStudioPage(const std::string& executable) {
   std::error_code failed;
   const fs::path folder = fs::canonical(executable, failed).parent_path();
   for (const fs::path& candidate : {folder / "studio", folder / ".." / "share" / "glozmu" / "studio"})
-    if (fs::is_regular_file(candidate / "index.html", failed)) return fs::weakly_canonical(candidate).string();
+    if (fs::is_regular_file(candidate / "index.html", failed))
+      return fs::weakly_canonical(candidate).string();
   return std::string();
 }
 

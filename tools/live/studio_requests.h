@@ -25,9 +25,9 @@ namespace glozmu::live {
 inline constexpr size_t kMaxStudioBody = 16u << 20;
 
 struct StudioRequest {
-  std::string method;                         // GET, POST, ...
-  std::string path;                           // without the query
-  std::map<std::string, std::string> headers; // names in lower case
+  std::string method;                          // GET, POST, ...
+  std::string path;                            // without the query
+  std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
 };
 

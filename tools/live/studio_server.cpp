@@ -83,7 +83,8 @@ bool StartStudioServer(uint16_t port, const std::string& projectPath, const std:
   server.Get("/api/events", Events);
   server.Get(".*", Answer);
   server.Post(".*", Answer);
-  const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  const int bound =
+      port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound <= 0) {
     why = "cannot listen on 127.0.0.1:" + std::to_string(port);
     return false;
@@ -95,7 +96,8 @@ bool StartStudioServer(uint16_t port, const std::string& projectPath, const std:
   }
   std::printf("studio: http://127.0.0.1:%d/\n", bound);
   std::fflush(stdout);
-  if (page.empty()) std::fprintf(stderr, "glozmu-live: the studio's page is not installed; only its API answers\n");
+  if (page.empty())
+    std::fprintf(stderr, "glozmu-live: the studio's page is not installed; only its API answers\n");
   // The server's threads never take SIGINT or SIGTERM: the editor's loop must see them to end.
   sigset_t stop, previous;
   sigemptyset(&stop);

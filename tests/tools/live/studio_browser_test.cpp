@@ -45,7 +45,8 @@ TEST(StudioPage, ScrubsAndLoopsThePlayerAndItsCurveEditsChangeTheShowAndUndo) {
   ASSERT_TRUE(session.Start(production.path(), kShow, why, "--web 0")) << why;
   int port = 0;
   ASSERT_EQ(std::sscanf(session.EditorOut().c_str(), "studio: http://127.0.0.1:%d/", &port), 1)
-      << "the studio's address is the first line\n" << session.Report();
+      << "the studio's address is the first line\n"
+      << session.Report();
   ASSERT_TRUE(testing::WaitUntil([&] { return session.Shows(Rgb{0, 255, 0}); }, 60s)) << session.Report();
 
   // The page's steps, each waiting for "go" on a pipe once it printed "ready STEP".
@@ -54,14 +55,18 @@ TEST(StudioPage, ScrubsAndLoopsThePlayerAndItsCurveEditsChangeTheShowAndUndo) {
   const int steps = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(steps, 0);
   const auto out = scratch.path() / "page.out";
-  testing::ChildProcess page("/usr/bin/python3 " GLOZMU_SOURCE_DIR "/tests/tools/live/studio_page.py http://127.0.0.1:" +
-                             std::to_string(port) + "/ " + session.project().string() + " " +
-                             scratch.path().string() + " < " + pipe.string() + " > " + out.string() + " 2>&1");
+  testing::ChildProcess page(
+      "/usr/bin/python3 " GLOZMU_SOURCE_DIR "/tests/tools/live/studio_page.py http://127.0.0.1:" +
+      std::to_string(port) + "/ " + session.project().string() + " " + scratch.path().string() + " < " +
+      pipe.string() + " > " + out.string() + " 2>&1");
   const auto report = [&] { return testing::ReadFileBytes(out) + "\n" + session.Report(); };
   const auto reach = [&](const std::string& step) {
     return testing::WaitUntil(
-        [&] { return testing::ReadFileBytes(out).find("ready " + step) != std::string::npos || !page.Running(); },
-        120s) &&
+               [&] {
+                 return testing::ReadFileBytes(out).find("ready " + step) != std::string::npos ||
+                        !page.Running();
+               },
+               120s) &&
            testing::ReadFileBytes(out).find("ready " + step) != std::string::npos;
   };
   const auto go = [&] { ASSERT_EQ(write(steps, "go\n", 3), 3); };
@@ -70,12 +75,14 @@ TEST(StudioPage, ScrubsAndLoopsThePlayerAndItsCurveEditsChangeTheShowAndUndo) {
   // brings it back to 20 s when it passes 23 s.
   ASSERT_TRUE(reach("looped")) << report();
   EXPECT_TRUE(testing::WaitUntil([&] { return session.Playhead() >= 22.5; })) << report();
-  EXPECT_TRUE(testing::WaitUntil([&] { return session.Playhead() >= 19.9 && session.Playhead() < 21; })) << report();
+  EXPECT_TRUE(testing::WaitUntil([&] { return session.Playhead() >= 19.9 && session.Playhead() < 21; }))
+      << report();
   go();
 
   // The loop ended, the player went back to 20 s, and the page paused it there.
   ASSERT_TRUE(reach("seeked")) << report();
-  EXPECT_TRUE(testing::WaitUntil([&] { return session.Playhead() >= 19.9 && session.Playhead() < 22; })) << report();
+  EXPECT_TRUE(testing::WaitUntil([&] { return session.Playhead() >= 19.9 && session.Playhead() < 22; }))
+      << report();
   ASSERT_TRUE(testing::WaitUntil([&] { return session.Shows(Rgb{255, 0, 0}); })) << report();
   go();
 
@@ -105,18 +112,21 @@ TEST(StudioPage, ShowsTheSampleProductionOverItsMusicAndFollowsAHandEdit) {
   // A copy: the page's test writes the project.
   std::filesystem::copy_file(GLOZMU_SOURCE_DIR "/demo/project.json", work.path() / "project.json");
   const auto out = work.path() / "editor.out";
-  testing::ChildProcess editor(testing::BuiltProgram("glozmu-live") + " --web 0 --port 0 --music " GLOZMU_BINARY_DIR
-                               "/demo/halcyra.mp3 " + (work.path() / "project.json").string() + " < /dev/null > " +
-                               out.string() + " 2>&1");
+  testing::ChildProcess editor(testing::BuiltProgram("glozmu-live") +
+                               " --web 0 --port 0 --music " GLOZMU_BINARY_DIR "/demo/halcyra.mp3 " +
+                               (work.path() / "project.json").string() + " < /dev/null > " + out.string() +
+                               " 2>&1");
   int port = 0;
   ASSERT_TRUE(testing::WaitUntil([&] {
     return std::sscanf(testing::ReadFileBytes(out).c_str(), "studio: http://127.0.0.1:%d/", &port) == 1;
   })) << testing::ReadFileBytes(out);
   const auto page = work.path() / "page.out";
-  const int status = testing::RunWithDeadline("/usr/bin/python3 " GLOZMU_SOURCE_DIR "/tests/tools/live/studio_page.py "
-                                              "http://127.0.0.1:" + std::to_string(port) + "/ " +
-                                              (work.path() / "project.json").string() + " " + work.path().string() +
-                                              " sample > " + page.string() + " 2>&1");
+  const int status =
+      testing::RunWithDeadline("/usr/bin/python3 " GLOZMU_SOURCE_DIR
+                               "/tests/tools/live/studio_page.py "
+                               "http://127.0.0.1:" +
+                               std::to_string(port) + "/ " + (work.path() / "project.json").string() + " " +
+                               work.path().string() + " sample > " + page.string() + " 2>&1");
   EXPECT_EQ(status, 0) << testing::ReadFileBytes(page) << testing::ReadFileBytes(out);
   editor.Signal(SIGTERM);
   EXPECT_EQ(editor.Wait(), 0) << testing::ReadFileBytes(out);

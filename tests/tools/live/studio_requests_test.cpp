@@ -68,12 +68,14 @@ class StudioRequestsTest : public ::testing::Test {
     dir_.Write("page/studio.js", "export {};");
     dir_.Write("secret.txt", "not the page's");
     std::string why;
-    ASSERT_TRUE(live::OpenStudio(project_.string(), music_.string(), (dir_.path() / "page").string(), kPort, why))
+    ASSERT_TRUE(
+        live::OpenStudio(project_.string(), music_.string(), (dir_.path() / "page").string(), kPort, why))
         << why;
   }
   void TearDown() override { live::ResetStudio(); }
 
-  static live::StudioResponse Request(const std::string& method, const std::string& path, const std::string& body = "",
+  static live::StudioResponse Request(const std::string& method, const std::string& path,
+                                      const std::string& body = "",
                                       const std::string& host = "127.0.0.1:8123",
                                       const std::string& origin = "http://127.0.0.1:8123") {
     live::StudioRequest request{method, path, {{"host", host}}, body};
@@ -105,7 +107,8 @@ TEST_F(StudioRequestsTest, CurveSamplesAreThePlayersEvaluationForEveryKind) {
   for (int32_t frame = 0; frame <= beat.length; ++frame) {
     SeekStreamMs(stream, RoundToInt32(static_cast<long double>(frame) * 1000 / 60));
     SmoothSpectrum(SpectrumBands());
-    heard.push_back(EvaluateParameter(beat.clips[0].params[0], uint32_t(LocalTime(beat, frame)), uint32_t(beat.length)));
+    heard.push_back(
+        EvaluateParameter(beat.clips[0].params[0], uint32_t(LocalTime(beat, frame)), uint32_t(beat.length)));
   }
   ResetSpectrumLevels();
   CloseSoundStream(stream);
@@ -117,7 +120,8 @@ TEST_F(StudioRequestsTest, CurveSamplesAreThePlayersEvaluationForEveryKind) {
     const char* kind;
   } cases[] = {{0, 0, "constant"}, {0, 1, "linear"}, {0, 2, "spline"}, {0, 3, "sine"}, {1, 0, "spectrum"}};
   for (const auto& c : cases) {
-    const live::StudioResponse response = Post("/api/curve", {{"track", c.track}, {"clip", 0}, {"param", c.param}});
+    const live::StudioResponse response =
+        Post("/api/curve", {{"track", c.track}, {"clip", 0}, {"param", c.param}});
     ASSERT_EQ(response.status, 200) << c.kind << response.body;
     const json curve = json::parse(response.body);
     const Track& track = project.tracks[c.track];
@@ -188,7 +192,8 @@ TEST_F(StudioRequestsTest, ARefusedEditLeavesTheFileUntouchedAndSaysWhere) {
     source[ordered_json::json_pointer(c.pointer)] = c.value;
     const live::StudioResponse response = Post("/api/edit", {{"base", Revision()}, {"source", source}});
     EXPECT_EQ(response.status, c.status) << c.pointer;
-    EXPECT_NE(json::parse(response.body).value("error", "").find(c.where), std::string::npos) << response.body;
+    EXPECT_NE(json::parse(response.body).value("error", "").find(c.where), std::string::npos)
+        << response.body;
     EXPECT_EQ(ReadFileBytes(project_), original) << c.pointer;
   }
   // An edit made on a version that is no longer the file's is refused too.
