@@ -75,12 +75,16 @@ async function loadProject() {
 
 async function loadCurve() {
   const { track, clip, param } = state.selected;
-  state.curve = null;
   const p = state.project.source?.tracks?.[track]?.clips?.[clip]?.params?.[param];
+  let curve = null;
   if (p && !(p.text && p.kind === undefined) && state.project.tracks[track]) {
     const { ok, data } = await api.curve(track, clip, param);
-    if (ok) state.curve = data;
+    // A newer choice made meanwhile wins; the old curve stays drawn until the new one is here.
+    const now = state.selected;
+    if (now.track !== track || now.clip !== clip || now.param !== param) return;
+    if (ok) curve = data;
   }
+  state.curve = curve;
   showClips();
   drawCurve();
 }
@@ -350,7 +354,7 @@ function showClips() {
   const t = state.project?.source?.tracks?.[i];
   if (!t) {
     box.innerHTML = '<p class="hint">Select a track on the timeline to see its clips and parameters.</p>';
-    $('curvehead').textContent = '';
+    showFields(null);
     return;
   }
   box.replaceChildren();
@@ -388,7 +392,51 @@ function showClips() {
   const chosen = box.querySelector('.param.selected');
   if (chosen) box.scrollTop = chosen.offsetTop - box.clientHeight / 2;  // the list alone scrolls
   const p = state.selected.param >= 0 ? t.clips?.[state.selected.clip]?.params?.[state.selected.param] : null;
-  $('curvehead').textContent = p ? `${p.name}: ${kindName(p.kind)} — drag keys in time and value, double-click to add one, Delete removes the selected key` : '';
+  showFields(p);
+}
+
+// The numbers of the chosen parameter that its kind reads, each saved when changed (the source's
+// own units: seconds aside, phase in degrees; a spectrum band's frequency and width are fractions
+// of the spectrum).
+const FIELDS = {
+  constant: ['value'],
+  linear: [],
+  spline: [],
+  sine: ['frequency', 'amplitude', 'bias', 'phase'],
+  spectrum: ['frequency', 'amplitude', 'bias', 'phase'],
+};
+
+function showFields(p) {
+  const head = $('curvehead');
+  head.replaceChildren();
+  if (!p) return;
+  const kind = kindName(p.kind);
+  const title = document.createElement('span');
+  title.textContent = p.text && p.kind === undefined ? `${p.name}: “${p.text}”` : `${p.name}: ${kind}`;
+  head.append(title);
+  if (p.text && p.kind === undefined) return;
+  for (const field of [...(FIELDS[kind] || []), 'minimum', 'maximum']) {
+    const label = document.createElement('label');
+    label.textContent = kind === 'spectrum' && field === 'phase' ? 'width ' : `${field} `;
+    const input = document.createElement('input');
+    input.type = 'number';
+    input.step = 'any';
+    input.dataset.field = field;
+    input.value = p[field] ?? (field === 'minimum' ? -1e30 : field === 'maximum' ? 1e30 : 0);
+    input.onchange = () => {
+      const { track, clip, param } = state.selected;
+      if (input.value === '' || !Number.isFinite(Number(input.value))) return;
+      commit((s) => { s.tracks[track].clips[clip].params[param][field] = Number(input.value); });
+    };
+    label.append(input);
+    head.append(label);
+  }
+  if (kind === 'linear' || kind === 'spline') {
+    const hint = document.createElement('span');
+    hint.className = 'hint';
+    hint.textContent = 'drag keys in time and value, double-click to add one, Delete removes the selected key';
+    head.append(hint);
+  }
 }
 
 // ---- the mouse and the keyboard -------------------------------------------------------------
