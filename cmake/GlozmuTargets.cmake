@@ -6,7 +6,8 @@
 #
 # Dependencies point downwards: app -> timeline -> (layers2d, render) -> (scene, image) ->
 # (mesh, texgen, hwl, gl) -> (project, storage) -> math -> core; sound, desktop, ui, live and the
-# command line are the player's (the tools use the command line and live too).
+# command line are the player's (the tools use the command line and live too); audio (decoding and
+# bands, no output) is the sound system's and the studio's.
 set(GLOZMU_LAYERS
   "core:"
   "math:core"
@@ -22,7 +23,8 @@ set(GLOZMU_LAYERS
   "render:scene"
   "layers2d:image math"
   "timeline:layers2d render project"
-  "sound:core"
+  "audio:core"
+  "sound:audio"
   "desktop:core"
   "ui:desktop"
   "live:core"

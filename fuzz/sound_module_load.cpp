@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <span>
 
-#include "sound/sound_decoders.h"
+#include "audio/audio_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  glozmu::sound_detail::TrackerModule module;
+  glozmu::audio::TrackerModule module;
   if (!module.Load(std::span<const uint8_t>(data, size))) return 0;
   static float frames[2 * 2048];
   for (int volume : {255, 128, 0}) {

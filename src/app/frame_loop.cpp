@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/band_smoothing.h"
 #include "app/capture.h"
 #include "app/frame_clock.h"
 #include "app/loading.h"
@@ -19,6 +18,7 @@
 #include "core/numbers.h"
 #include "core/rounding.h"
 #include "gl/window_size.h"
+#include "project/band_levels.h"
 #include "render/engine_globals.h"
 #include "sound/sound.h"
 #include "timeline/executor.h"

@@ -1,5 +1,6 @@
 #include "project/parameter_curves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -63,6 +64,14 @@ float EvaluateParameter(const ClipParameter& parameter, uint32_t t, uint32_t tra
   else if (result > p.maximum)
     result = p.maximum;
   return result;
+}
+
+int32_t LocalTime(const Track& track, int32_t frame) {
+  const long double scaled = static_cast<long double>(int64_t(frame) - track.start) * track.speed;
+  // A rounding that does not fit 32 bits is INT32_MIN, and then 0 like any negative time.
+  const int64_t local = int64_t(RoundToInt32(scaled)) + track.offset;
+  if (local < 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(local, INT32_MAX));
 }
 
 }  // namespace glozmu

@@ -13,4 +13,7 @@ namespace glozmu {
 // clamp.
 float EvaluateParameter(const ClipParameter& parameter, uint32_t t, uint32_t trackLength);
 
+// Track local time: R((frame - start) * speed) + offset, never below 0.
+int32_t LocalTime(const Track& track, int32_t frame);
+
 }  // namespace glozmu

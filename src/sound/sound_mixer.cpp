@@ -32,14 +32,6 @@ void AddChannel(SoundSystemState& system, const Channel& channel, int frames) {
   AddScaled(system.mix, system.source, frames, left, right);
 }
 
-// Clips a mixed frame to full scale into `out` (which may be `mix`) and returns its mono level, as
-// the spectrum hears it.
-float ClipFrame(const float* mix, float* out) {
-  out[0] = std::clamp(mix[0], -1.0f, 1.0f);
-  out[1] = std::clamp(mix[1], -1.0f, 1.0f);
-  return float((double(out[0]) + out[1]) * 0.5);
-}
-
 void AddSegment(Timeline& timeline, int64_t outputFrame, int64_t streamFrame, SegmentKind kind) {
   timeline.segments[timeline.count % kSegments] = {outputFrame, streamFrame, kind};
   ++timeline.count;
@@ -100,15 +92,15 @@ void MixChunk(SoundSystemState& system, float* out, int frames, int64_t firstOut
   MixModules(system, frames);
   for (int i = 0; i < frames; ++i)
     system.history[(firstOutputFrame + i) & (kHistoryFrames - 1)] =
-        ClipFrame(system.mix + 2 * i, out + 2 * i);
+        audio::ClipFrame(system.mix + 2 * i, out + 2 * i);
 }
 
 // The spectrum of the last window heard, from the output history.
 void PublishSpectrum(SoundSystemState& system) {
   const int64_t mixed = system.mixedFrames;
-  const int64_t end = std::clamp(HeardFrame(), mixed - (kHistoryFrames - kSpectrumWindow), mixed);
-  for (int i = 0; i < kSpectrumWindow; ++i) {
-    const int64_t frame = end - kSpectrumWindow + i;
+  const int64_t end = std::clamp(HeardFrame(), mixed - (kHistoryFrames - audio::kSpectrumWindow), mixed);
+  for (int i = 0; i < audio::kSpectrumWindow; ++i) {
+    const int64_t frame = end - audio::kSpectrumWindow + i;
     system.window[i] = frame < 0 ? 0.0f : system.history[frame & (kHistoryFrames - 1)];
   }
   system.analyzer.Analyze(system.window, system.exchange.WriteBuffer());
@@ -140,17 +132,17 @@ void DecodeFrames(SoundStream& stream, int64_t first, int64_t frames, float* ste
 
 void ComputeManualSpectrum() {
   SoundSystemState& system = gSound;
-  static_assert(kSpectrumWindow <= kMaxChunk);
-  std::fill(system.mix, system.mix + 2 * kSpectrumWindow, 0.0f);
+  static_assert(audio::kSpectrumWindow <= kMaxChunk);
+  std::fill(system.mix, system.mix + 2 * audio::kSpectrumWindow, 0.0f);
   for (int c = 0; c < system.channelCount; ++c) {
     const Channel& channel = system.channels[c];
     if (!channel.stream) continue;
-    DecodeFrames(*channel.stream, channel.stream->seekFrame - kSpectrumWindow, kSpectrumWindow,
+    DecodeFrames(*channel.stream, channel.stream->seekFrame - audio::kSpectrumWindow, audio::kSpectrumWindow,
                  system.source);
-    AddChannel(system, channel, kSpectrumWindow);
+    AddChannel(system, channel, audio::kSpectrumWindow);
   }
-  for (int i = 0; i < kSpectrumWindow; ++i)
-    system.window[i] = ClipFrame(system.mix + 2 * i, system.mix + 2 * i);
+  for (int i = 0; i < audio::kSpectrumWindow; ++i)
+    system.window[i] = audio::ClipFrame(system.mix + 2 * i, system.mix + 2 * i);
   system.analyzer.Analyze(system.window, system.manualBands);
   system.manualSpectrumStale = false;
 }

@@ -1,31 +1,11 @@
-// Spectrum analysis of the mixed output and its hand-over to the main thread.
+// The spectrum's hand-over from the mixer to the main thread.
 #pragma once
-
-#include <kiss_fftr.h>
 
 #include <atomic>
 
 #include "sound/sound.h"
 
 namespace glozmu::sound_detail {
-
-inline constexpr int kSpectrumWindow = 2 * kSpectrumBands;
-
-// Hann-windowed real FFT of kSpectrumWindow mono samples. The window's coherent gain is 1/2, so
-// magnitudes are scaled by 4 / N: a full-scale sine centred in a band reads 1.0, silence exactly 0.
-struct SpectrumAnalyzer {
-  SpectrumAnalyzer();
-  ~SpectrumAnalyzer();
-  SpectrumAnalyzer(const SpectrumAnalyzer&) = delete;
-  SpectrumAnalyzer& operator=(const SpectrumAnalyzer&) = delete;
-
-  void Analyze(const float* mono, float* bands);
-
-  kiss_fftr_cfg config = nullptr;
-  float window[kSpectrumWindow];
-  float windowed[kSpectrumWindow];
-  kiss_fft_cpx frequencies[kSpectrumBands + 1];
-};
 
 // Triple buffer between one writer (the mixer) and one reader (the main thread): the reader owns
 // the buffer it last took until it asks again, so it never sees a half-written spectrum.

@@ -14,8 +14,9 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/audio_decoders.h"
+#include "audio/band_analyzer.h"
 #include "sound/sound.h"
-#include "sound/sound_decoders.h"
 #include "sound/sound_snapshot.h"
 #include "sound/sound_spectrum.h"
 
@@ -48,7 +49,7 @@ struct SeekRequest {
 }  // namespace sound_detail
 
 struct SoundStream {
-  sound_detail::Mp3Decoder decoder;
+  audio::Mp3Decoder decoder;
   bool loop = false;
   int rate = kSoundMixRate;
   // Main thread's.
@@ -64,7 +65,7 @@ struct SoundStream {
 };
 
 struct SoundModule {
-  sound_detail::TrackerModule tracker;
+  audio::TrackerModule tracker;
   std::atomic<int> volume{255};
   int appliedVolume = -1;  // mixer's
 };
@@ -88,13 +89,13 @@ struct SoundSystemState {
   std::vector<SoundModule*> modules;  // playing
   std::atomic<bool> spectrumActive{false};
   SpectrumExchange exchange;
-  SpectrumAnalyzer analyzer;
+  audio::SpectrumAnalyzer analyzer;
   // The mixer's working memory (the main thread's under the manual clock, which has no mixer).
   int64_t mixedFrames = 0;
   float history[kHistoryFrames] = {};
   float mix[2 * kMaxChunk] = {};
   float source[2 * kMaxChunk] = {};
-  float window[kSpectrumWindow] = {};
+  float window[audio::kSpectrumWindow] = {};
   // Manual clock.
   bool manualSpectrumStale = true;
   float manualBands[kSpectrumBands] = {};

@@ -32,14 +32,6 @@ void ResetTopLevelState(const ExecutorState& state) {
 
 }  // namespace
 
-int32_t LocalTime(const Track& track, int32_t frame) {
-  const long double scaled = static_cast<long double>(int64_t(frame) - track.start) * track.speed;
-  // A rounding that does not fit 32 bits is INT32_MIN, and then 0 like any negative time.
-  const int64_t local = int64_t(RoundToInt32(scaled)) + track.offset;
-  if (local < 0) return 0;
-  return static_cast<int32_t>(std::min<int64_t>(local, INT32_MAX));
-}
-
 void FillSlots(const Clip& clip, const Track& track, const ExecutorState& state,
                std::span<const ParameterSlot> slots) {
   for (const ClipParameter& parameter : clip.params) {

@@ -48,9 +48,6 @@ struct ParameterSlot {
 void FillSlots(const Clip& clip, const Track& track, const ExecutorState& state,
                std::span<const ParameterSlot> slots);
 
-// Track local time: R((frame - start) * speed) + offset, never below 0.
-int32_t LocalTime(const Track& track, int32_t frame);
-
 // The frame loop calls (project, currentFrame, previousFrame, true, 0, 63). A top-level call ends
 // by putting back a known OpenGL state; nested calls leave what their clips set.
 void TimelineExecutor(SequencerProject& project, int32_t currentFrame, int32_t previousFrame, bool topLevel,

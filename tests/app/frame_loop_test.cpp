@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "app/band_smoothing.h"
 #include "app/frame_clock.h"
 #include "app/program.h"
 #include "app/settings.h"

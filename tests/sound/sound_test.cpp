@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sound/sound.h"
-#include "sound/sound_spectrum.h"
+#include "audio/band_analyzer.h"
 #include "support/child_process.h"
 #include "support/music_fixture.h"
 #include "support/temp_dir.h"
@@ -64,7 +64,7 @@ class Sound : public ::testing::Test {
 };
 
 TEST(SoundSpectrum, FullScaleSineReadsOneInItsBandAndSilenceReadsZero) {
-  sound_detail::SpectrumAnalyzer analyzer;
+  audio::SpectrumAnalyzer analyzer;
   struct Case {
     double hz, amplitude;
     int band;
@@ -76,7 +76,7 @@ TEST(SoundSpectrum, FullScaleSineReadsOneInItsBandAndSilenceReadsZero) {
                         {1000.0, 1.0, kSineBand, 0.85f, 1.0f},
                         {0.0, 0.0, 0, 0.0f, 0.0f}};
   for (const Case& c : cases) {
-    const std::vector<float> mono = SineWave(c.hz, c.amplitude, sound_detail::kSpectrumWindow, kRate, 1);
+    const std::vector<float> mono = SineWave(c.hz, c.amplitude, audio::kSpectrumWindow, kRate, 1);
     float bands[kSpectrumBands];
     analyzer.Analyze(mono.data(), bands);
     EXPECT_EQ(PeakBand(bands), c.band) << c.hz;

@@ -38,7 +38,7 @@ LiveSession::~LiveSession() {
 }
 
 bool LiveSession::Start(const std::filesystem::path& production, const std::string& projectText,
-                        std::string& why) {
+                        std::string& why, const std::string& editorOptions) {
   work_.Write("show.json", projectText);
   const auto fifo = work_.path() / "commands";
   // Read and write: neither end waits for the other to open it.
@@ -46,11 +46,14 @@ bool LiveSession::Start(const std::filesystem::path& production, const std::stri
     why = "no pipe for the editor's commands";
     return false;
   }
-  editor.Start(BuiltProgram("glozmu-live") + " --port 0 " + project_.string() + " < " + fifo.string() +
+  editor.Start(BuiltProgram("glozmu-live") + " --port 0 " + editorOptions + " " + project_.string() + " < " + fifo.string() +
                " > " + editorOut_.string() + " 2> " + editorErr_.string());
   int port = 0;
   if (!WaitUntil([&] {
-        return std::sscanf(EditorOut().c_str(), "glozmu-live: listening on 127.0.0.1:%d", &port) == 1;
+        const std::string out = EditorOut();
+        const size_t at = out.find("glozmu-live: listening on 127.0.0.1:");
+        return at != std::string::npos &&
+               std::sscanf(out.c_str() + at, "glozmu-live: listening on 127.0.0.1:%d", &port) == 1;
       })) {
     why = "the editor did not listen: " + EditorErr();
     return false;

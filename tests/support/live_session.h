@@ -35,9 +35,10 @@ class LiveSession {
   LiveSession& operator=(const LiveSession&) = delete;
 
   // Writes `projectText` as show.json in a folder of the session's own, starts the editor on it
-  // and the player on `production`, and waits for the player's window. False, with what went
-  // wrong in `why`, when either does not come up.
-  bool Start(const std::filesystem::path& production, const std::string& projectText, std::string& why);
+  // (with `editorOptions` too, such as "--web 0") and the player on `production`, and waits for the
+  // player's window. False, with what went wrong in `why`, when either does not come up.
+  bool Start(const std::filesystem::path& production, const std::string& projectText, std::string& why,
+             const std::string& editorOptions = "");
 
   void Command(const std::string& line);
   // Saves the project as editors do: a new file renamed over the old one.
@@ -58,6 +59,7 @@ class LiveSession {
   // All of the above, for a failure's message.
   std::string Report() const;
   const std::filesystem::path& project() const { return project_; }
+  const std::filesystem::path& folder() const { return work_.path(); }
 
   ChildProcess editor, player;
 

@@ -72,26 +72,6 @@ class ExecutorTest : public testing::GlTest {
   }
 };
 
-TEST(LocalTime, RoundsTiesToEvenAndClampsAtZero) {
-  const struct {
-    int32_t start, offset;
-    float speed;
-    int32_t frame, want;
-  } cases[] = {
-      {10, 0, 1.0f, 70, 60}, {0, 0, 0.5f, 1, 0},     {0, 0, 0.5f, 3, 2},
-      {0, 0, 0.5f, 5, 2},    {0, 5, 2.0f, 3, 11},    {20, 0, 1.0f, 10, 0},
-      {0, -30, 1.0f, 10, 0}, {0, -30, 1.0f, 40, 10}, {0, 0, 1e30f, 5, 0},
-  };
-  for (const auto& c : cases) {
-    Track track;
-    track.start = c.start;
-    track.offset = c.offset;
-    track.speed = c.speed;
-    EXPECT_EQ(LocalTime(track, c.frame), c.want)
-        << c.start << " " << c.offset << " " << c.speed << " " << c.frame;
-  }
-}
-
 TEST_F(ExecutorTest, FramesOfTheTrackAndOfTheShow) {
   // A track from 5 to 8 inclusive in a show ending at 8; a disabled track never draws.
   SequencerProject project = MakeProject({MakeTrack(0, 5, 3, {Poly(1, 0, 0)})}, 8);

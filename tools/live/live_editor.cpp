@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -117,31 +118,25 @@ void AcceptPlayer() {
 }
 
 void RunCommand(const std::string& line) {
-  LiveEditorState& editor = gLiveEditor;
   std::istringstream words(line);
   std::string command, first, second, extra;
   words >> command >> first >> second >> extra;
   if (command.empty()) return;
   const std::optional<int32_t> from = SecondsToUnits(first), to = SecondsToUnits(second);
   if (command == "seek" && from && second.empty()) {
-    SendPlayhead(*from);
+    SeekPlayer(*from);
   } else if (command == "pause" && first.empty()) {
-    editor.paused = true;
-    SendPlayhead(editor.position >= 0 ? editor.position : 0);
+    PausePlayer();
   } else if (command == "play" && first.empty()) {
-    editor.paused = false;
-    SendPlayhead(editor.held);
+    PlayPlayer();
   } else if (command == "loop" && first.empty()) {
-    editor.looping = false;
+    LoopPlayer(0, 0);
   } else if (command == "loop" && from && to && *from < *to && extra.empty()) {
-    editor.looping = true;
-    editor.loopFrom = *from;
-    editor.loopTo = *to;
-    SendPlayhead(*from);
+    LoopPlayer(*from, *to);
   } else if (command == "reload" && first.empty()) {
     Rebuild();
   } else if (command == "quit" && first.empty()) {
-    editor.quit = true;
+    gLiveEditor.quit = true;
   } else {
     std::fprintf(stderr,
                  "glozmu-live: \"%s\" is no command; try seek SECONDS, pause, play, loop FROM TO, loop, "
@@ -181,7 +176,9 @@ void ReadWatcher() {
     if (event->len > 0 && name == event->name) saved = true;
     at += ssize_t(sizeof(inotify_event) + event->len);
   }
-  if (saved) Rebuild();
+  if (!saved) return;
+  if (editor.onSaved) editor.onSaved();
+  Rebuild();
 }
 
 }  // namespace
@@ -189,6 +186,34 @@ void ReadWatcher() {
 LiveEditorState gLiveEditor;
 
 void ResetLiveEditor() { gLiveEditor = LiveEditorState{}; }
+
+std::mutex& EditorLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+void SeekPlayer(int32_t unit) { SendPlayhead(unit); }
+
+void PausePlayer() {
+  LiveEditorState& editor = gLiveEditor;
+  editor.paused = true;
+  SendPlayhead(editor.position >= 0 ? editor.position : editor.held);
+}
+
+void PlayPlayer() {
+  LiveEditorState& editor = gLiveEditor;
+  editor.paused = false;
+  SendPlayhead(editor.held);
+}
+
+void LoopPlayer(int32_t from, int32_t to) {
+  LiveEditorState& editor = gLiveEditor;
+  editor.looping = from < to;
+  if (!editor.looping) return;
+  editor.loopFrom = from;
+  editor.loopTo = to;
+  SendPlayhead(from);
+}
 
 std::optional<std::string> BuildLiveProject(const std::string& path, std::string& error) {
   std::string bytes;
@@ -259,6 +284,7 @@ int RunLiveEditor(const std::string& projectPath, uint16_t port) {
       std::fprintf(stderr, "glozmu-live: %s\n", std::strerror(errno));
       return 1;
     }
+    const std::lock_guard lock(EditorLock());
     if (fds[3].revents != 0 && editor.player >= 0 && editor.player == fds[3].fd) ReadPlayer();
     if (fds[0].revents & POLLIN) AcceptPlayer();
     if (fds[1].revents & POLLIN) ReadWatcher();

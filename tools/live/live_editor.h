@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,7 @@ struct LiveEditorState {
   std::string input;  // standard input not yet a whole line
   bool inputOpen = true;
   bool quit = false;
+  void (*onSaved)() = nullptr;  // the studio, told when the project file was written
 };
 extern LiveEditorState gLiveEditor;
 void ResetLiveEditor();
@@ -35,6 +37,16 @@ void ResetLiveEditor();
 // is; nothing, with the error in `error` ("PATH: what and where"), when it does not build or ends
 // early.
 std::optional<std::string> BuildLiveProject(const std::string& path, std::string& error);
+
+// Held by the loop while it handles an event, and by the studio's requests: one at a time.
+std::mutex& EditorLock();
+
+// What the commands do, for the studio too: seek; pause where the player is; play from where it
+// was held; loop from..to (from >= to ends the loop).
+void SeekPlayer(int32_t unit);
+void PausePlayer();
+void PlayPlayer();
+void LoopPlayer(int32_t from, int32_t to);
 
 // Seconds on the command line as 40 ms units (nearest); nothing for a text that is no time.
 std::optional<int32_t> SecondsToUnits(std::string_view text);

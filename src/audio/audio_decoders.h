@@ -1,6 +1,7 @@
 // The two kinds of music the sound system plays, each over bytes held in memory: an MP3 decoded by
 // mpg123 and a tracker module rendered by libopenmpt. Both give interleaved float stereo at the
-// mixing rate. Neither is thread-safe: one thread uses a decoder at a time.
+// mixing rate, with no output needed (tools decode too). Neither is thread-safe: one thread uses a
+// decoder at a time.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 struct mpg123_handle_struct;
 struct openmpt_module;
 
-namespace glozmu::sound_detail {
+namespace glozmu::audio {
 
 struct Mp3Decoder {
   Mp3Decoder() = default;
@@ -51,4 +52,4 @@ struct TrackerModule {
   bool muted = false;
 };
 
-}  // namespace glozmu::sound_detail
+}  // namespace glozmu::audio

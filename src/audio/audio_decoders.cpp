@@ -1,4 +1,4 @@
-#include "sound/sound_decoders.h"
+#include "audio/audio_decoders.h"
 
 #include <libopenmpt/libopenmpt.h>
 #include <mpg123.h>
@@ -12,7 +12,7 @@
 
 #include "core/rounding.h"
 
-namespace glozmu::sound_detail {
+namespace glozmu::audio {
 namespace {
 
 constexpr int kBytesPerFrame = 2 * sizeof(float);
@@ -135,4 +135,4 @@ void TrackerModule::Render(float* stereo, int frames, int rate) {
   if (muted) std::fill(stereo, stereo + 2 * static_cast<size_t>(frames), 0.0f);
 }
 
-}  // namespace glozmu::sound_detail
+}  // namespace glozmu::audio
