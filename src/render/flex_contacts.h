@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "mesh/scene_records.h"
 
@@ -21,9 +22,20 @@ struct FlexContact {
   Vec3 direction;  // from the other body towards the vertex
 };
 
+// A mass in the self-contact grid: its cell and index, sorted so that three neighbouring cells
+// along x are one run.
+struct FlexGridEntry {
+  int32_t y = 0, z = 0, x = 0, vertex = 0;
+};
+
 struct FlexContactsState {
   std::array<FlexContact, kMaxFlexContacts> contacts;
   int32_t count = 0;
+  bool allPairs = false;  // every pair compared: the reference for the grid (tests, benchmark)
+  // Working buffers of the self-contact grid, kept so that stepping allocates nothing.
+  std::vector<FlexGridEntry> cells;   // per mass, by vertex
+  std::vector<FlexGridEntry> sorted;  // the finite masses in cell order
+  std::vector<int32_t> neighbours;    // one mass's candidates
 };
 extern FlexContactsState gFlexContacts;
 void ResetFlexContacts();
