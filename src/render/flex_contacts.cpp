@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include "core/random.h"
 #include "render/flex_forces.h"
@@ -14,8 +13,15 @@ namespace {
 constexpr int32_t kBoxFilterVertices = 32;
 // Bodies with this many masses find their self-contacts through a grid.
 constexpr int32_t kGridMasses = 64;
-// Cell coordinates stay well inside int32 and exact in double.
-constexpr double kMaxCell = double(1 << 30);
+// Cell coordinates, and those of their neighbours, fit 21 bits each once offset.
+constexpr int kCellBits = 21;
+constexpr int64_t kCellOffset = int64_t(1) << (kCellBits - 1);
+constexpr double kMaxCell = double(kCellOffset - 2);
+
+uint64_t CellKey(int64_t y, int64_t z, int64_t x) {
+  return uint64_t(y + kCellOffset) << (2 * kCellBits) | uint64_t(z + kCellOffset) << kCellBits |
+         uint64_t(x + kCellOffset);
+}
 
 float Axis(const Vec3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 float& Axis(Vec3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
@@ -98,29 +104,29 @@ bool SelfContactsByGrid(const Vec3* p, int32_t count, int32_t j, float distance,
   s.sorted.clear();
   for (int32_t v = 0; v < count; ++v) {
     const Vec3& at = p[v];
-    const double x = std::floor(at.x / cell), y = std::floor(at.y / cell), z = std::floor(at.z / cell);
     FlexGridEntry& e = s.cells[size_t(v)];
     e.vertex = -1;
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) continue;
+    const double x = std::floor(at.x / cell), y = std::floor(at.y / cell), z = std::floor(at.z / cell);
     if (!(std::fabs(x) < kMaxCell && std::fabs(y) < kMaxCell && std::fabs(z) < kMaxCell)) return false;
-    e = {int32_t(y), int32_t(z), int32_t(x), v};
+    e = {CellKey(int64_t(y), int64_t(z), int64_t(x)), v};
     s.sorted.push_back(e);
   }
-  const auto order = [](const FlexGridEntry& a, const FlexGridEntry& b) {
-    return std::tie(a.y, a.z, a.x, a.vertex) < std::tie(b.y, b.z, b.x, b.vertex);
-  };
-  std::sort(s.sorted.begin(), s.sorted.end(), order);
+  std::sort(s.sorted.begin(), s.sorted.end(), [](const FlexGridEntry& a, const FlexGridEntry& b) {
+    return a.cell < b.cell || (a.cell == b.cell && a.vertex < b.vertex);
+  });
+  const auto before = [](const FlexGridEntry& e, uint64_t cell) { return e.cell < cell; };
+  constexpr uint64_t kRow = uint64_t(1) << kCellBits;  // one step in z; kRow * kRow one in y
   full = false;
   for (int32_t v = 0; v < count; ++v) {
-    const FlexGridEntry& own = s.cells[size_t(v)];
-    if (own.vertex < 0) continue;
+    const uint64_t own = s.cells[size_t(v)].cell;
+    if (s.cells[size_t(v)].vertex < 0) continue;
     s.neighbours.clear();
-    for (int32_t dy = -1; dy <= 1; ++dy)
-      for (int32_t dz = -1; dz <= 1; ++dz) {
-        const FlexGridEntry lo{own.y + dy, own.z + dz, own.x - 1, -1},
-            hi{own.y + dy, own.z + dz, own.x + 1, count};
-        const auto first = std::lower_bound(s.sorted.begin(), s.sorted.end(), lo, order);
-        for (auto e = first; e != s.sorted.end() && order(*e, hi); ++e)
+    for (const uint64_t dy : {uint64_t(0) - kRow * kRow, uint64_t(0), kRow * kRow})
+      for (const uint64_t dz : {uint64_t(0) - kRow, uint64_t(0), kRow}) {
+        const uint64_t middle = own + dy + dz;
+        for (auto e = std::lower_bound(s.sorted.begin(), s.sorted.end(), middle - 1, before);
+             e != s.sorted.end() && e->cell <= middle + 1; ++e)
           if (e->vertex > v) s.neighbours.push_back(e->vertex);
       }
     std::sort(s.neighbours.begin(), s.neighbours.end());

@@ -22,10 +22,11 @@ struct FlexContact {
   Vec3 direction;  // from the other body towards the vertex
 };
 
-// A mass in the self-contact grid: its cell and index, sorted so that three neighbouring cells
-// along x are one run.
+// A mass in the self-contact grid: its cell (y, z, x packed high to low, so that three
+// neighbouring cells along x are one run) and its index.
 struct FlexGridEntry {
-  int32_t y = 0, z = 0, x = 0, vertex = 0;
+  uint64_t cell = 0;
+  int32_t vertex = 0;
 };
 
 struct FlexContactsState {
