@@ -5,7 +5,8 @@
 // 256 x 256 terrain with placed objects (the level-of-detail build against filling the full
 // grid's mesh, its draw, and its triangles against the full grid's) and a soft body of 1,080 drawn vertices
 // on 42 masses (a frame's twenty Runge-Kutta steps with their contact tests, and the one strip rebuild its
-// drawing does); also one of 1,440 vertices on 162 masses. Times are the main thread's CPU time, so
+// drawing does); also one of 1,440 vertices on 162 masses, against the same body comparing every pair of
+// masses and looking every edge's ends up in its faces. Times are the main thread's CPU time, so
 // llvmpipe's rasterising threads are left out. References in the same run: the bare emission of the same
 // 2,000 quads (what the GL driver costs for them whoever computes them) and one strip rebuild. Every frame is
 // also checked for heap allocations, of which there must be none. Run under a display: xvfb-run -a
@@ -27,20 +28,21 @@
 #include "core/random.h"
 #include "gl/display_state.h"
 #include "gl/gl_probe.h"
-#include "render/billboard_axes.h"
-#include "render/flex_bodies.h"
-#include "render/icosphere.h"
-#include "render/lod_terrain.h"
-#include "render/object_transforms.h"
-#include "render/particle_systems.h"
-#include "render/scene_renderer.h"
-#include "render/stencil_shadows.h"
 #include "mesh/flex_strips.h"
 #include "mesh/load_3ds.h"
 #include "mesh/object_preparation.h"
 #include "mesh/particle_setup.h"
 #include "mesh/scene_table.h"
 #include "mesh/terrain_maps.h"
+#include "render/billboard_axes.h"
+#include "render/flex_bodies.h"
+#include "render/flex_contacts.h"
+#include "render/icosphere.h"
+#include "render/lod_terrain.h"
+#include "render/object_transforms.h"
+#include "render/particle_systems.h"
+#include "render/scene_renderer.h"
+#include "render/stencil_shadows.h"
 #include "support/bench_report.h"
 #include "support/bench_window.h"
 
@@ -428,8 +430,12 @@ Scene SoftBall(int levels, int32_t segments) {
 
 // One frame of a visible soft body: the renderer's twenty single steps of one frame's length, then
 // the rebuild of its strips when it is drawn.
-void FlexFrame(benchmark::State& state, const char* name, int levels, int32_t segments) {
+// `byPairs`: the reference, every pair of masses compared and each edge's ends looked up in its faces.
+void FlexFrame(benchmark::State& state, const char* name, int levels, int32_t segments,
+               bool byPairs = false) {
   Scene scene = SoftBall(levels, segments);
+  if (byPairs) scene.objects[0].flexState.edgeEnds.clear();
+  gFlexContacts.allPairs = byPairs;
   for (int i = 0; i < 20; ++i) FlexStep(scene, 0, 1, 0.005f, kFlexRungeKutta);  // buffers grown
   const long long before = gAllocations.load();
   for (auto _ : state) {
@@ -437,12 +443,17 @@ void FlexFrame(benchmark::State& state, const char* name, int levels, int32_t se
     RebuildFlexGeometry(scene.objects[0]);
   }
   CountAllocations(name, state, before);
+  gFlexContacts.allPairs = false;
   state.counters["vertices"] = scene.objects[0].vertexCount;
 }
 void BM_FlexFrame1080(benchmark::State& state) { FlexFrame(state, "soft body frame, 1,080 vertices", 1, 9); }
 BENCHMARK(BM_FlexFrame1080)->Unit(benchmark::kMillisecond);
 void BM_FlexFrame1440(benchmark::State& state) { FlexFrame(state, "soft body frame, 1,440 vertices", 2, 3); }
 BENCHMARK(BM_FlexFrame1440)->Unit(benchmark::kMillisecond);
+void BM_FlexFrame1440ByPairs(benchmark::State& state) {
+  FlexFrame(state, "soft body frame, 1,440 vertices, by pairs", 2, 3, true);
+}
+BENCHMARK(BM_FlexFrame1440ByPairs)->Unit(benchmark::kMillisecond);
 
 void BM_FlexRebuild1080(benchmark::State& state) {
   Scene scene = SoftBall(1, 9);
@@ -476,6 +487,13 @@ int main(int argc, char** argv) {
             "(%.3f ms)\n",
             frame + 12, ms, ms / rebuild, rebuild);
     }
+    const double grid = t.Cpu("BM_FlexFrame1440"), pairs = t.Cpu("BM_FlexFrame1440ByPairs");
+    if (grid > 0 && pairs > 0)
+      std::printf(
+          "soft body of 162 masses: a frame %.3f ms with the contact grid and end-point table = %.2fx "
+          "comparing "
+          "every pair and looking each edge up in its faces (%.3f ms)\n",
+          grid, grid / pairs, pairs);
     const double shadowed = t.Cpu("BM_ShadowedScene"), unshadowed = t.Cpu("BM_UnshadowedScene"),
                  flags = t.Cpu("BM_ShadowFaceFlags");
     if (shadowed > 0 && unshadowed > 0)
@@ -483,7 +501,8 @@ int main(int argc, char** argv) {
           "5 balls, 2 lights, additive shadows (main-thread CPU): %.3f ms a frame = %.2fx the same scene "
           "without its shadow pass (%.3f ms); the lit-face flags alone %.3f ms\n",
           shadowed, shadowed / unshadowed, unshadowed, flags);
-    const double twoDraws = t.Real("BM_StencilCountTwoDraws"), oneDraw = t.Real("BM_StencilCountOneDrawWrapping");
+    const double twoDraws = t.Real("BM_StencilCountTwoDraws"),
+                 oneDraw = t.Real("BM_StencilCountOneDrawWrapping");
     if (twoDraws > 0 && oneDraw > 0)
       std::printf(
           "stencil counting of 5 balls, 2 lights (wall clock, rasterising included): two saturating draws "

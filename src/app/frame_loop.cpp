@@ -59,6 +59,7 @@ void DisplayFrame() {
   const double waitStart = ThreadCpuSeconds();
   const int32_t ms = WaitForNextFrame();
   const double workStart = ThreadCpuSeconds();
+  const double wallStart = MonotonicSeconds();
   if (program.debugMode && loop.previousFrame == loop.currentFrame) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     glutSwapBuffers();
@@ -99,6 +100,8 @@ void DisplayFrame() {
   loop.stats.workSeconds += workEnd - workStart;
   RecordFrameWork(loop.stats, workEnd - workStart);
   glutSwapBuffers();
+  if (!program.debugMode)
+    RecordShownFrame(loop.stats, loop.currentFrame, framesOn, MonotonicSeconds() - wallStart);
   if (program.options.capture && loop.currentFrame >= loop.captureLastFrame) EndProgram(0);
 }
 
@@ -141,6 +144,9 @@ void KeyboardHandler(unsigned char key, int, int) {
   }
 }
 
-void PrintFrameStats() { std::fputs(FrameStatsLine(gFrameLoop.stats).c_str(), stderr); }
+void PrintFrameStats() {
+  std::fputs(FrameStatsLine(gFrameLoop.stats).c_str(), stderr);
+  std::fputs(StretchStatsLines(gFrameLoop.stats, gFrameLoop.project.markers).c_str(), stderr);
+}
 
 }  // namespace glozmu

@@ -37,7 +37,8 @@ void KeyboardHandler(unsigned char key, int x, int y);
 // Clears the letterbox bars above and below the picture and leaves the scissor box on the picture.
 void ClearLetterboxBars(int width, int height);
 
-// Exit action of --stats: the statistics line on stderr.
+// Exit action of --stats: the statistics lines on stderr, then one per stretch between the
+// project's markers.
 void PrintFrameStats();
 
 }  // namespace glozmu

@@ -2,7 +2,10 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <map>
 
 namespace glozmu {
 
@@ -36,6 +39,10 @@ void RecordMusicPosition(FrameStats& stats, int32_t ms) {
   stats.lastFrameSeconds = now;
 }
 
+void RecordShownFrame(FrameStats& stats, int32_t frame, int64_t framesOn, double wallSeconds) {
+  stats.shownFrames.push_back({frame, framesOn > 1 ? framesOn - 1 : 0, float(wallSeconds * 1000)});
+}
+
 double WorkPercentileMs(const FrameStats& stats, double share) {
   int64_t total = 0;
   for (const int32_t count : stats.workHistogram) total += count;
@@ -66,6 +73,60 @@ std::string FrameStatsLine(const FrameStats& stats) {
                 WorkPercentileMs(stats, 0.99), shown ? stats.firstFrameSeconds - stats.startSeconds : 0.0,
                 (musicSeconds - clockSeconds) * 1000, clockSeconds);
   return line;
+}
+
+std::string StretchStatsLines(const FrameStats& stats, std::span<const int16_t> cuts) {
+  constexpr int64_t kSecond = 60;
+  std::vector<int64_t> starts(cuts.begin(), cuts.end());
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  // A stretch's key and the last frame that belongs to it.
+  const auto stretchOf = [&](int64_t frame, int64_t& last) -> int64_t {
+    if (starts.empty()) {
+      const int64_t key = frame >= 0 ? frame / kSecond : (frame - kSecond + 1) / kSecond;
+      last = (key + 1) * kSecond - 1;
+      return key;
+    }
+    const auto next = std::upper_bound(starts.begin(), starts.end(), frame);
+    last = next == starts.end() ? std::numeric_limits<int64_t>::max() : *next - 1;
+    return next - starts.begin();
+  };
+  struct Stretch {
+    int64_t first = std::numeric_limits<int64_t>::max(), last = std::numeric_limits<int64_t>::min();
+    int64_t drawn = 0, skipped = 0;
+    float slowestMs = 0;
+    void Saw(int64_t from, int64_t to) {
+      first = std::min(first, from);
+      last = std::max(last, to);
+    }
+  };
+  std::map<int64_t, Stretch> stretches;
+  for (const FrameStats::ShownFrame& shown : stats.shownFrames) {
+    int64_t end = 0;
+    Stretch& own = stretches[stretchOf(shown.frame, end)];
+    own.Saw(shown.frame, shown.frame);
+    ++own.drawn;
+    own.slowestMs = std::max(own.slowestMs, shown.wallMs);
+    // The frames passed over belong to the stretches they fall in, which may be earlier ones.
+    for (int64_t frame = int64_t(shown.frame) - shown.skippedBefore; frame < shown.frame;) {
+      Stretch& stretch = stretches[stretchOf(frame, end)];
+      const int64_t to = std::min<int64_t>(end, int64_t(shown.frame) - 1);
+      stretch.Saw(frame, to);
+      stretch.skipped += to - frame + 1;
+      frame = to + 1;
+    }
+  }
+  std::string lines;
+  for (const auto& [key, s] : stretches) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "glozmu: frames %lld-%lld (%.3f-%.3f s): %lld drawn, %lld skipped, slowest %.3f ms\n",
+                  static_cast<long long>(s.first), static_cast<long long>(s.last), double(s.first) / kSecond,
+                  double(s.last) / kSecond, static_cast<long long>(s.drawn),
+                  static_cast<long long>(s.skipped), double(s.slowestMs));
+    lines += line;
+  }
+  return lines;
 }
 
 }  // namespace glozmu

@@ -67,6 +67,20 @@ void ResetFlexStrips() { gFlexStrips = FlexStripsState{}; }
 
 void FlexEdgeEndpoints(const SceneObject& o, const Vec3* positions, int32_t edge, int32_t& a, int32_t& b) {
   const FlexState& f = o.flexState;
+  if (size_t(edge) < f.edgeEnds.size()) {
+    const FlexEdgeEnds& t = f.edgeEnds[size_t(edge)];
+    const auto matches = [&](int k) {
+      if (t.shared >> k & 1) return true;
+      const Vec3& p = positions[t.first[k]];
+      return Vec3Equal(p, positions[t.second.a]) || Vec3Equal(p, positions[t.second.b]) ||
+             Vec3Equal(p, positions[t.second.c]);
+    };
+    int ka = 0, kb = 0;
+    SideCorners(matches, ka, kb);
+    a = t.first[ka];
+    b = t.first[kb];
+    return;
+  }
   const Edge& e = f.baseEdges[size_t(edge)];
   const Face& first = f.baseFaces[e.first];
   if (e.second >= kOpenEdgeBase) {
@@ -194,6 +208,21 @@ void BuildFlexStrips(SceneObject& o) {
   f.baseFaces = o.faces;
   f.baseFaceNormals = o.faceNormals;
   f.baseEdges = o.edges;
+  f.edgeEnds.resize(f.baseEdges.size());
+  for (size_t e = 0; e < f.baseEdges.size(); ++e) {
+    const Edge& edge = f.baseEdges[e];
+    const Face& first = f.baseFaces[edge.first];
+    FlexEdgeEnds& t = f.edgeEnds[e];
+    if (edge.second >= kOpenEdgeBase) {
+      const int k = edge.second - kOpenEdgeBase;
+      t = {{first[k], first[(k + 1) % 3], first[k]}, first, 0b011};
+      continue;
+    }
+    t = {first, f.baseFaces[edge.second], 0};
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 3; ++j)
+        if (first[k] == t.second[j]) t.shared = uint8_t(t.shared | 1 << k);
+  }
   o.edges = {};
   o.edgeCount = 0;
   const std::vector<TexCoord> baseTexCoords = o.texCoords;

@@ -123,13 +123,7 @@ void SharedSideCorners(const Vec3* positions, const Face& face, const Face& othe
       if (VertexPositionsEqual(positions, face[k], other[j])) return true;
     return false;
   };
-  a = matches(0) ? 0 : 1;
-  b = 2;
-  for (int k = a + 1; k <= 2; ++k)
-    if (matches(k)) {
-      b = k;
-      break;
-    }
+  SideCorners(matches, a, b);
 }
 
 void ComputeTangents(SceneObject& object) {

@@ -20,6 +20,17 @@ void BuildEdgeListByPairs(SceneObject& object);
 // none is). Springs and shadow volumes find their edge this way; on a seam whose copies have
 // drifted apart it still names two corners of the face, never one twice.
 void SharedSideCorners(const Vec3* positions, const Face& face, const Face& other, int& a, int& b);
+// The same rule with `matches(k)` telling whether corner k is at a position of the other face.
+template <class Matches>
+void SideCorners(const Matches& matches, int& a, int& b) {
+  a = matches(0) ? 0 : 1;
+  b = 2;
+  for (int k = a + 1; k <= 2; ++k)
+    if (matches(k)) {
+      b = k;
+      break;
+    }
+}
 
 // tangent = normalise(normal x d), binormal = normalise(normal x tangent), d = normalised (1, 1, 1).
 // The caller skips it when the driver does dot3 bump mapping itself.

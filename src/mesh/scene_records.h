@@ -46,6 +46,15 @@ struct Edge {
   uint16_t first = 0, second = 0;
 };
 
+// What a base edge's end points are found from, so that the springs do not look the faces up on
+// every force evaluation: the corners of its first face and of its second, and which corners of the
+// first the second has by index (those always match). An open edge keeps its two ends as corners 0
+// and 1, both marked.
+struct FlexEdgeEnds {
+  Face first, second;
+  uint8_t shared = 0;  // bit k: corner k of `first`
+};
+
 struct FlexSet {
   std::vector<std::array<Vec3, 2>> velocities;  // per vertex of the unextended mesh
   std::vector<Vec3> restPositions;
@@ -63,6 +72,7 @@ struct FlexState {
   std::vector<Vec3> baseNormals;
   std::vector<Vec3> baseFaceNormals;
   std::vector<Edge> baseEdges;
+  std::vector<FlexEdgeEnds> edgeEnds;  // per base edge; looked up only where present
   int32_t baseVertexCount = 0, baseFaceCount = 0, baseEdgeCount = 0;
 };
 

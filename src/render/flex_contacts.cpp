@@ -1,6 +1,7 @@
 #include "render/flex_contacts.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/random.h"
 #include "render/flex_forces.h"
@@ -10,6 +11,17 @@ namespace {
 
 // Meshes with this many candidates are first tested against their box.
 constexpr int32_t kBoxFilterVertices = 32;
+// Bodies with this many masses find their self-contacts through a grid.
+constexpr int32_t kGridMasses = 64;
+// Cell coordinates, and those of their neighbours, fit 21 bits each once offset.
+constexpr int kCellBits = 21;
+constexpr int64_t kCellOffset = int64_t(1) << (kCellBits - 1);
+constexpr double kMaxCell = double(kCellOffset - 2);
+
+uint64_t CellKey(int64_t y, int64_t z, int64_t x) {
+  return uint64_t(y + kCellOffset) << (2 * kCellBits) | uint64_t(z + kCellOffset) << kCellBits |
+         uint64_t(x + kCellOffset);
+}
 
 float Axis(const Vec3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 float& Axis(Vec3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
@@ -67,6 +79,66 @@ bool BoxContacts(const SceneObject& self, const SceneObject& other, int32_t j, f
   return false;
 }
 
+// One candidate pair: recorded when strictly closer than the limit and not coincident; true when
+// the list is full.
+bool TestPair(const Vec3& at, const Vec3& q, int32_t v, int32_t w, int32_t j, double limit) {
+  const Vec3 d{float(double(at.x) - q.x), float(double(at.y) - q.y), float(double(at.z) - q.z)};
+  const float d2 = Vec3LengthSquared(d);
+  if (!(d2 > 0 && d2 < limit)) return false;
+  const float length = Vec3Length(d);
+  return Record(v, w, j,
+                {float(d.x / double(length)), float(d.y / double(length)), float(d.z / double(length))});
+}
+
+// A body's contacts with itself through a grid of cells a little wider than the contact distance:
+// every pair closer than that lies in neighbouring cells, and each mass tests its neighbours of
+// higher index in ascending order, so the list is the one the all-pairs loop makes. Masses that are
+// not finite touch nothing and stay out. False, leaving the work to that loop, when the distance or
+// a coordinate does not fit a grid.
+bool SelfContactsByGrid(const Vec3* p, int32_t count, int32_t j, float distance, double limit, bool& full) {
+  // Rounding lets a recorded pair's axis gap exceed the distance by a few parts in 10^7.
+  const double cell = std::fabs(double(distance)) * (1 + 1e-4);
+  if (!(cell > 0 && std::isfinite(cell))) return false;
+  FlexContactsState& s = gFlexContacts;
+  s.cells.resize(size_t(count));
+  s.sorted.clear();
+  for (int32_t v = 0; v < count; ++v) {
+    const Vec3& at = p[v];
+    FlexGridEntry& e = s.cells[size_t(v)];
+    e.vertex = -1;
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) continue;
+    const double x = std::floor(at.x / cell), y = std::floor(at.y / cell), z = std::floor(at.z / cell);
+    if (!(std::fabs(x) < kMaxCell && std::fabs(y) < kMaxCell && std::fabs(z) < kMaxCell)) return false;
+    e = {CellKey(int64_t(y), int64_t(z), int64_t(x)), v};
+    s.sorted.push_back(e);
+  }
+  std::sort(s.sorted.begin(), s.sorted.end(), [](const FlexGridEntry& a, const FlexGridEntry& b) {
+    return a.cell < b.cell || (a.cell == b.cell && a.vertex < b.vertex);
+  });
+  const auto before = [](const FlexGridEntry& e, uint64_t cell) { return e.cell < cell; };
+  constexpr uint64_t kRow = uint64_t(1) << kCellBits;  // one step in z; kRow * kRow one in y
+  full = false;
+  for (int32_t v = 0; v < count; ++v) {
+    const uint64_t own = s.cells[size_t(v)].cell;
+    if (s.cells[size_t(v)].vertex < 0) continue;
+    s.neighbours.clear();
+    for (const uint64_t dy : {uint64_t(0) - kRow * kRow, uint64_t(0), kRow * kRow})
+      for (const uint64_t dz : {uint64_t(0) - kRow, uint64_t(0), kRow}) {
+        const uint64_t middle = own + dy + dz;
+        for (auto e = std::lower_bound(s.sorted.begin(), s.sorted.end(), middle - 1, before);
+             e != s.sorted.end() && e->cell <= middle + 1; ++e)
+          if (e->vertex > v) s.neighbours.push_back(e->vertex);
+      }
+    std::sort(s.neighbours.begin(), s.neighbours.end());
+    for (const int32_t w : s.neighbours)
+      if (TestPair(p[v], p[w], v, w, j, limit)) {
+        full = true;
+        return true;
+      }
+  }
+  return true;
+}
+
 bool VertexContacts(const SceneObject& self, int32_t i, const SceneObject& other, int32_t j, float r,
                     float inset) {
   Candidates c;
@@ -82,19 +154,15 @@ bool VertexContacts(const SceneObject& self, int32_t i, const SceneObject& other
   }
   const double limit = double(distance) * distance;
   const std::vector<Vec3>& p = self.flexState.sets[0].restPositions;
+  if (j == i && c.count >= kGridMasses && !gFlexContacts.allPairs) {
+    bool full = false;
+    if (SelfContactsByGrid(p.data(), c.count, i, distance, limit, full)) return full;
+  }
   for (int32_t v = 0; v < self.flexState.baseVertexCount; ++v) {
     const Vec3& at = p[size_t(v)];
     if (j != i && c.count >= kBoxFilterVertices && !InsideGrownBox(at, other.boundingBox, r)) continue;
-    for (int32_t w = j == i ? v + 1 : 0; w < c.count; ++w) {
-      const Vec3 q = c.At(w);
-      const Vec3 d{float(double(at.x) - q.x), float(double(at.y) - q.y), float(double(at.z) - q.z)};
-      const float d2 = Vec3LengthSquared(d);
-      if (!(d2 > 0 && d2 < limit)) continue;
-      const float length = Vec3Length(d);
-      if (Record(v, w, j,
-                 {float(d.x / double(length)), float(d.y / double(length)), float(d.z / double(length))}))
-        return true;
-    }
+    for (int32_t w = j == i ? v + 1 : 0; w < c.count; ++w)
+      if (TestPair(at, c.At(w), v, w, j, limit)) return true;
   }
   return false;
 }

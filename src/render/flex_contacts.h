@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "mesh/scene_records.h"
 
@@ -21,9 +22,21 @@ struct FlexContact {
   Vec3 direction;  // from the other body towards the vertex
 };
 
+// A mass in the self-contact grid: its cell (y, z, x packed high to low, so that three
+// neighbouring cells along x are one run) and its index.
+struct FlexGridEntry {
+  uint64_t cell = 0;
+  int32_t vertex = 0;
+};
+
 struct FlexContactsState {
   std::array<FlexContact, kMaxFlexContacts> contacts;
   int32_t count = 0;
+  bool allPairs = false;  // every pair compared: the reference for the grid (tests, benchmark)
+  // Working buffers of the self-contact grid, kept so that stepping allocates nothing.
+  std::vector<FlexGridEntry> cells;   // per mass, by vertex
+  std::vector<FlexGridEntry> sorted;  // the finite masses in cell order
+  std::vector<int32_t> neighbours;    // one mass's candidates
 };
 extern FlexContactsState gFlexContacts;
 void ResetFlexContacts();

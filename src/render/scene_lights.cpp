@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -59,13 +60,15 @@ bool LightSeen(const WindowProjection& view, const Vec3& position) {
   return stored > w[2];
 }
 
+// The glow's size this frame; at 0 or less it is not drawn and its light not looked at.
+float GlowSize(const SceneLight& light, int32_t frame) {
+  return float(double(light.flareSize) +
+               0.3 * (1.0 + std::sin(kPi * (double(frame) + light.pulsePhase) * light.pulseFrequency)) *
+                   light.pulseAmplitude);
+}
+
 void DrawGlow(SceneLight& light, const SceneCamera& camera, const BillboardAxes& axes, int32_t frame,
-              int32_t elapsed, const WindowProjection& view) {
-  const float size =
-      float(double(light.flareSize) +
-            0.3 * (1.0 + std::sin(kPi * (double(frame) + light.pulsePhase) * light.pulseFrequency)) *
-                light.pulseAmplitude);
-  if (size <= 0) return;
+              int32_t elapsed, float size, bool seen) {
   glPushMatrix();
   glTranslatef(light.position.x, light.position.y, light.position.z);
 
@@ -83,7 +86,7 @@ void DrawGlow(SceneLight& light, const SceneCamera& camera, const BillboardAxes&
 
   // Unsigned: a clock that ran backwards counts as a long time and settles the fade at once.
   const double frames = double(uint32_t(elapsed));
-  if (LightSeen(view, light.position))
+  if (seen)
     light.flareFade = float(std::min(1.0, double(light.flareFade) + 0.04 * frames));
   else
     light.flareFade = float(std::max(0.0, double(light.flareFade) - 0.01 * frames));
@@ -156,7 +159,18 @@ void DrawLightGlows(Scene& scene, int32_t frame, int32_t elapsed) {
   glDisable(GL_CULL_FACE);
   WindowProjection view;
   ReadWindowProjection(view);
-  for (int32_t i = 0; i < count; ++i) DrawGlow(scene.lights[size_t(i)], camera, axes, frame, elapsed, view);
+  // Glows write no depth, so every light is looked at before the first is drawn: the main thread
+  // waits for the rasteriser once a frame instead of once a glow.
+  std::array<float, kMaxSceneLights> sizes{};
+  std::array<bool, kMaxSceneLights> seen{};
+  for (int32_t i = 0; i < count; ++i) {
+    const SceneLight& light = scene.lights[size_t(i)];
+    sizes[size_t(i)] = GlowSize(light, frame);
+    if (sizes[size_t(i)] > 0) seen[size_t(i)] = LightSeen(view, light.position);
+  }
+  for (int32_t i = 0; i < count; ++i)
+    if (sizes[size_t(i)] > 0)
+      DrawGlow(scene.lights[size_t(i)], camera, axes, frame, elapsed, sizes[size_t(i)], seen[size_t(i)]);
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

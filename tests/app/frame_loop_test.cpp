@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "app/frame_clock.h"
 #include "app/program.h"
@@ -58,6 +59,35 @@ TEST(FrameStats, PercentilesOfTheDrawingTimes) {
   EXPECT_EQ(stats.firstFrameMs, 1000);
   EXPECT_EQ(stats.lastFrameMs, 1500);
   EXPECT_GE(stats.lastFrameSeconds, stats.firstFrameSeconds);
+}
+
+// Each stretch counts its drawn frames, the frames passed over that fall in it (a jump across a cut
+// is split between the stretches it crosses) and its slowest drawn frame; cuts may come unsorted and
+// repeated, and without cuts each second is a stretch.
+TEST(FrameStats, StretchesBetweenCuts) {
+  FrameStats stats;
+  const struct {
+    int32_t frame;
+    int64_t framesOn;
+    double wallSeconds;
+  } shown[] = {{1, 1, 0.001}, {2, 1, 0.0025}, {5, 3, 0.004}, {61, 56, 0.003}, {130, 69, 0.007}};
+  for (const auto& s : shown) RecordShownFrame(stats, s.frame, s.framesOn, s.wallSeconds);
+  const std::vector<int16_t> none, cuts{100, 40, 40};
+  const struct {
+    const std::vector<int16_t>& cuts;
+    const char* lines;
+  } cases[] = {
+      {none,
+       "glozmu: frames 1-59 (0.017-0.983 s): 3 drawn, 56 skipped, slowest 4.000 ms\n"
+       "glozmu: frames 60-119 (1.000-1.983 s): 1 drawn, 59 skipped, slowest 3.000 ms\n"
+       "glozmu: frames 120-130 (2.000-2.167 s): 1 drawn, 10 skipped, slowest 7.000 ms\n"},
+      {cuts,
+       "glozmu: frames 1-39 (0.017-0.650 s): 3 drawn, 36 skipped, slowest 4.000 ms\n"
+       "glozmu: frames 40-99 (0.667-1.650 s): 1 drawn, 59 skipped, slowest 3.000 ms\n"
+       "glozmu: frames 100-130 (1.667-2.167 s): 1 drawn, 30 skipped, slowest 7.000 ms\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StretchStatsLines(stats, c.cuts), c.lines);
+  EXPECT_EQ(StretchStatsLines(FrameStats{}, cuts), "");
 }
 
 TEST(FrameClock, SleepsUntilShortlyBeforeTheNextFrame) {

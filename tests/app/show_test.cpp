@@ -210,6 +210,24 @@ TEST_F(GlShowTest, PlaysInRealTimeToTheEnd) {
   // show draws at all does not.
   EXPECT_EQ(drawn + skipped, 180) << err;
   EXPECT_GT(drawn, 0) << err;
+  // The stretches (a second each: the project has no markers) share out the same frames.
+  long long stretchDrawn = 0, stretchSkipped = 0, stretches = 0;
+  for (size_t line = err.find("glozmu: frames "); line != std::string::npos;
+       line = err.find("glozmu: frames ", line + 1)) {
+    long long first = 0, last = 0, d = 0, s = 0;
+    ASSERT_EQ(
+        std::sscanf(err.c_str() + line, "glozmu: frames %lld-%lld (%*f-%*f s): %lld drawn, %lld skipped",
+                    &first, &last, &d, &s),
+        4)
+        << err;
+    EXPECT_EQ(first / 60, last / 60) << err;
+    stretchDrawn += d;
+    stretchSkipped += s;
+    ++stretches;
+  }
+  EXPECT_EQ(stretches, 4) << err;  // frames 1-59, 60-119, 120-179 and 180
+  EXPECT_EQ(stretchDrawn, drawn) << err;
+  EXPECT_EQ(stretchSkipped, skipped) << err;
 }
 
 TEST_F(SpriteShowTest, SpriteFollowsItsKeyCurveOverTheWarpedPlane) {

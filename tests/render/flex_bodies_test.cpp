@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <tuple>
 
+#include "mesh/flex_strips.h"
+#include "mesh/scene_fixtures.h"
 #include "render/flex_contacts.h"
 #include "render/flex_forces.h"
 #include "render/icosphere.h"
-#include "mesh/flex_strips.h"
-#include "mesh/scene_fixtures.h"
 #include "scene/scene_gl_fixture.h"
 
 namespace glozmu {
@@ -28,10 +31,12 @@ class FlexBodies : public testing::SceneGlTest {
     ResetFlexContacts();
     ResetFlexStrips();
   }
-  // BALL: a 42-mass sphere of radius 1 at the origin, with the FLEX values given.
-  Scene& LoadBall(const std::string& flex, const std::string& more = "", const mesh::MeshFile& extra = {}) {
+  // BALL: a 42-mass sphere of radius 1 at the origin (162 masses with two levels), with the FLEX
+  // values given.
+  Scene& LoadBall(const std::string& flex, const std::string& more = "", const mesh::MeshFile& extra = {},
+                  int levels = 1) {
     mesh::MeshFile file = extra;
-    file.objects.insert(file.objects.begin(), testing::Icosphere("BALL", 1, 1, 0, 0, 0));
+    file.objects.insert(file.objects.begin(), testing::Icosphere("BALL", levels, 1, 0, 0, 0));
     dir.Write("s.3ds", mesh::Write3ds(file));
     Load("[3DS]\r\nSCENENAME = S.3DS\r\n[OBJS]\r\nCURRENTOBJ = BALL\r\nFLEX = " + flex + "\r\n" + more);
     return gSceneTable.scenes.at(0);
@@ -227,6 +232,90 @@ TEST_F(FlexBodies, AStepThatKeepsCollidingIsAbandoned) {
   for (const auto& u : Velocities(scene)) pushed |= Vec3Length(u[0]) > 0;
   EXPECT_TRUE(pushed);
   for (int32_t bad : {-1, 1, 7}) FlexStep(scene, bad, 1, kDt, kFlexRungeKutta);  // not flex or not there
+}
+
+// The self-contact grid and the end-point table are shortcuts: a 162-mass body finds the same
+// contacts in the same order as comparing every pair, and steps to the same bits as a body that
+// looks its edge ends up in its faces. Squashed flat so that masses touch and the list fills, with
+// masses moved onto one another (which also changes which corners an edge's faces share by
+// position), spread thin, with masses that are not finite, and with one far beyond the grid's reach.
+TEST_F(FlexBodies, GridAndEndPointTableChangeNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* name;
+    const char* flex;
+    float squash;                                   // z scale of the masses
+    std::vector<std::tuple<int, int, float>> onto;  // mass a moved onto mass b, then dx along x
+    std::vector<std::pair<int, Vec3>> at;           // mass a put there
+  } cases[] = {
+      {"squashed", "50, 5, 1, 1, 0.5, 0, 0, -10, 0.05, 0.3, 3", 0.02f, {}, {}},
+      {"coincident",
+       "50, 5, 1, 1, 0.5, 0, 0, -10, 0.2, 0.3, 3",
+       1,
+       {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {12, 0, 0}, {13, 14, 0}, {40, 41, 0}, {100, 101, 0}, {161, 100, 0}},
+       {}},
+      {"sparse", "50, 5, 1, 1, 0.5, 0, 0, -10, 0.002, 0.3, 3", 1, {{5, 6, 0.003f}, {90, 30, -0.001f}}, {}},
+      {"not finite",
+       "50, 5, 1, 1, 0.5, 0, 0, -10, 0.05, 0.3, 3",
+       0.02f,
+       {},
+       {{7, {nan, 0, 0}}, {8, {inf, 0, 0}}, {9, {0, -inf, 0}}}},
+      {"far out", "50, 5, 1, 1, 0.5, 0, 0, -10, 0.05, 0.3, 3", 0.02f, {}, {{20, {0, 0, 1e30f}}}},
+  };
+  const auto sameBits = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTables();
+    Scene& loaded = LoadBall(c.flex, "", {}, 2);
+    FlexState& f = loaded.objects[0].flexState;
+    ASSERT_EQ(f.baseVertexCount, 162);
+    ASSERT_EQ(f.edgeEnds.size(), f.baseEdges.size());
+    for (Vec3& p : f.sets[0].restPositions) p.z = float(p.z * double(c.squash));
+    for (const auto& [a, b, dx] : c.onto) {
+      Vec3& p = f.sets[0].restPositions[size_t(a)];
+      p = f.sets[0].restPositions[size_t(b)];
+      p.x = float(p.x + double(dx));
+    }
+    for (const auto& [a, p] : c.at) f.sets[0].restPositions[size_t(a)] = p;
+    ComputeFlexBounds(loaded.objects[0]);
+    Scene reference = loaded;
+    reference.objects[0].flexState.edgeEnds.clear();
+
+    const int32_t found = DetectFlexContacts(loaded, 0);
+    const FlexContactsState grid = gFlexContacts;
+    gFlexContacts.allPairs = true;
+    ASSERT_EQ(DetectFlexContacts(loaded, 0), found);
+    gFlexContacts.allPairs = false;
+    EXPECT_GT(found, 0);
+    for (int32_t k = 0; k < found; ++k) {
+      const FlexContact &a = grid.contacts[size_t(k)], &b = gFlexContacts.contacts[size_t(k)];
+      EXPECT_EQ(a.vertex, b.vertex) << k;
+      EXPECT_EQ(a.otherVertex, b.otherVertex) << k;
+      EXPECT_TRUE(Vec3Equal(a.direction, b.direction)) << k;
+    }
+    for (int32_t e = 0; e < f.baseEdgeCount; ++e) {
+      int32_t a = 0, b = 0, ra = 0, rb = 0;
+      FlexEdgeEndpoints(loaded.objects[0], e, a, b);
+      FlexEdgeEndpoints(reference.objects[0], e, ra, rb);
+      ASSERT_EQ(a, ra) << e;
+      ASSERT_EQ(b, rb) << e;
+    }
+
+    for (int step = 0; step < 60; ++step) {
+      ResetRandom();
+      FlexStep(loaded, 0, 1, kDt, kFlexRungeKutta);
+      ResetRandom();
+      gFlexContacts.allPairs = true;
+      FlexStep(reference, 0, 1, kDt, kFlexRungeKutta);
+      gFlexContacts.allPairs = false;
+      const FlexSet &got = loaded.objects[0].flexState.sets[0],
+                    &want = reference.objects[0].flexState.sets[0];
+      ASSERT_TRUE(sameBits(got.restPositions, want.restPositions)) << step;
+      ASSERT_TRUE(sameBits(got.velocities, want.velocities)) << step;
+    }
+  }
 }
 
 }  // namespace
