@@ -157,8 +157,12 @@ try:
 
     # A key dragged past the last one makes a curve the compiler refuses: shown, never saved.
     wait_for("the curve again", lambda: state("window.studio.state.curve && window.studio.state.curve.keys[1][1]") > 0.9)
-    drag(curve, state("window.studio.keyPoint(0)"), state("window.studio.keyPoint(1)"))
-    wait_for("the refusal", lambda: "keys" in driver.find_element(By.ID, "error").text)
+    # Past the last key's pixel the drag clamps to the track's end, the last key's own frame, so a
+    # pixel of rounding in the pointer's position cannot make it a valid edit.
+    last = state("window.studio.keyPoint(1)")
+    drag(curve, state("window.studio.keyPoint(0)"), {"x": last["x"] + 5, "y": last["y"]})
+    wait_for("the refusal", lambda: "keys" in driver.find_element(By.ID, "error").text
+             or (read_project() != original and fail("the edit was saved, not refused")))
     if read_project() != original:
         fail("a refused edit changed the file")
     print("error shown: " + driver.find_element(By.ID, "error").text, flush=True)
