@@ -281,7 +281,7 @@ void AddTracks(MeshFile& file, const nlohmann::json& tracks) {
     for (const auto& [kind, id] : kinds) {
       if (!entry.contains(kind)) continue;
       const MeshTrack track = ReadTrack(entry.at(kind), id, id == 0xB021 ? 4 : 3, kind);
-      std::erase_if(node->tracks, [&](const MeshTrack& t) { return t.id == id; });
+      std::erase_if(node->tracks, [&track](const MeshTrack& t) { return t.id == track.id; });
       node->tracks.push_back(track);
     }
   }
