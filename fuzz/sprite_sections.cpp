@@ -7,10 +7,16 @@
 #include <vector>
 
 #include "core/numbers.h"
+#include "core/warnings.h"
 #include "layers2d/move_list.h"
 #include "layers2d/sprite.h"
 #include "storage/memory_file.h"
 #include "storage/script_tokenizer.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  glozmu::gWarnings.quiet = true;  // a line per odd input would take most of the time
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glozmu;
