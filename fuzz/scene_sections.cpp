@@ -45,8 +45,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
+// Strips cost a band of faces per segment and reach nothing with many that they do not with few:
+// inputs asking for more are left out (the cap on segments has its test in scene_sections_test).
+constexpr int64_t kMostFlexSegments = 15;
+
 // The input with the lines that need a display left empty (line numbers stay; lines end at a
-// carriage return).
+// carriage return); empty when the input asks for more flex segments than the harness takes.
 std::string WithoutDisplayLines(const uint8_t* data, size_t size) {
   using namespace glozmu;
   MemoryFile file;
@@ -61,6 +65,15 @@ std::string WithoutDisplayLines(const uint8_t* data, size_t size) {
                    [](unsigned char c) { return char(std::toupper(c)); });
     if (upper.size() >= 3 && upper.front() == '[' && upper.back() == ']') terrainSection = upper == "[LODTERRAIN]";
     SplitScriptLine(upper, key, values);
+    if (key == "FLEX" && values.size() >= 11) {
+      try {
+        if (ParseInteger(values[10]) > kMostFlexSegments) {
+          kept.clear();
+          break;
+        }
+      } catch (const ConversionError&) {
+      }
+    }
     const bool display = terrainSection || key == "TOON" || (key == "TEXTUREMAP" && values.size() >= 4);
     kept += display ? "" : line;
     kept += "\r\n";
@@ -74,6 +87,7 @@ std::string WithoutDisplayLines(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glozmu;
   const std::string text = WithoutDisplayLines(data, size);
+  if (text.empty()) return -1;  // not kept in the corpus
   ResetSceneTable();
   MemoryFile file;
   if (!OpenMemoryFileBytes({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, file)) std::abort();
