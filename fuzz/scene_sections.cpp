@@ -1,7 +1,9 @@
 // The scene sections of the script over arbitrary text, with a small 3DS file (CUBE.3DS, objects
-// CUBE and LAMP lights) in the data directory. No display: lines that create textures or ask for
-// the window size (TOON, TEXTUREMAP, the LODTERRAIN section) are left out. Bad numbers raise the conversion
-// error, which is the parser's answer, not a fault.
+// CUBE and LAMP lights) in the data directory. No display: the lines that create textures or ask
+// for the window size are blanked before parsing (TOON, an object's TEXTUREMAP with screen scales,
+// every line of a LODTERRAIN section); tests/scene/object_textures_test.cpp and
+// terrain_section_test.cpp cover them with a GL context. Bad numbers raise the conversion error,
+// which is the parser's answer, not a fault.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -10,16 +12,20 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/numbers.h"
+#include "core/warnings.h"
 #include "scene/scene_sections.h"
 #include "mesh/scene_table.h"
 #include "storage/data_directory.h"
 #include "storage/memory_file.h"
+#include "storage/script_tokenizer.h"
 #include "write_3ds.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace glozmu;
+  gWarnings.quiet = true;  // a line per odd input would take most of the time
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "glozmu_fuzz_scene_sections";
   std::filesystem::create_directories(dir);
   mesh::MeshFile file;
@@ -37,16 +43,54 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+// Strips cost a band of faces per segment and reach nothing with many that they do not with few:
+// inputs asking for more are left out (the cap on segments has its test in scene_sections_test).
+constexpr int64_t kMostFlexSegments = 15;
+
+// The input with the lines that need a display left empty (line numbers stay; lines end at a
+// carriage return); empty when the input asks for more flex segments than the harness takes.
+std::string WithoutDisplayLines(const uint8_t* data, size_t size) {
   using namespace glozmu;
-  std::string upper(reinterpret_cast<const char*>(data), size);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return char(std::toupper(c)); });
-  for (const char* word : {"TOON", "TEXTUREMAP", "LODTERRAIN"})
-    if (upper.find(word) != std::string::npos) return 0;
-  ResetSceneTable();
   MemoryFile file;
   if (!OpenMemoryFileBytes({data, size}, file)) std::abort();
+  std::string kept, key;
+  std::vector<std::string> values;
+  bool terrainSection = false;
+  while (file.position < file.end) {
+    std::string line = ReadScriptLine(file);
+    std::string upper = line;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    if (upper.size() >= 3 && upper.front() == '[' && upper.back() == ']') terrainSection = upper == "[LODTERRAIN]";
+    SplitScriptLine(upper, key, values);
+    if (key == "FLEX" && values.size() >= 11) {
+      try {
+        if (ParseInteger(values[10]) > kMostFlexSegments) {
+          kept.clear();
+          break;
+        }
+      } catch (const ConversionError&) {
+      }
+    }
+    const bool display = terrainSection || key == "TOON" || (key == "TEXTUREMAP" && values.size() >= 4);
+    kept += display ? "" : line;
+    kept += "\r\n";
+  }
+  CloseMemoryFile(file);
+  return kept;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace glozmu;
+  const std::string text = WithoutDisplayLines(data, size);
+  if (text.empty()) return -1;  // not kept in the corpus
+  ResetSceneTable();
+  MemoryFile file;
+  if (!OpenMemoryFileBytes({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, file)) std::abort();
   try {
     ReadSceneSections(file, "fuzz.ini");
   } catch (const ConversionError&) {

@@ -6,8 +6,14 @@
 #include <cstdlib>
 #include <span>
 
+#include "core/warnings.h"
 #include "texgen/texture_layers.h"
 #include "texgen/texture_program.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  glozmu::gWarnings.quiet = true;  // a line per odd input would take most of the time
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glozmu;

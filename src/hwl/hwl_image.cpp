@@ -10,6 +10,7 @@
 #endif
 
 #include "core/rounding.h"
+#include "core/warnings.h"
 #include "storage/memory_file.h"
 
 namespace glozmu {
@@ -383,8 +384,7 @@ HwlImage DecodeHwlImage(std::string_view name) {
   if (opened) CloseMemoryFile(file);
   if (bytes.empty()) error = "missing or empty file";
   if (!error.empty())
-    std::fprintf(stderr, "glozmu: image %.*s: %s; using an empty image\n", int(name.size()), name.data(),
-                 error.c_str());
+    Warn("image %.*s: %s; using an empty image", int(name.size()), name.data(), error.c_str());
   return image;
 }
 

@@ -7,6 +7,7 @@
 #include "core/numbers.h"
 #include "core/rounding.h"
 #include "core/short_string.h"
+#include "core/warnings.h"
 #include "hwl/hwl_image.h"
 #include "image/texture.h"
 #include "layers2d/material_texture.h"
@@ -81,8 +82,8 @@ void AddMoveListFromValues(const std::vector<std::string>& values, const std::st
   list.name = ShortString(values[0]);
   if (width < int32_t(kMinPlaneSize) || width > int32_t(kMaxPlaneSize) || height < int32_t(kMinPlaneSize) ||
       height > int32_t(kMaxPlaneSize)) {
-    std::fprintf(stderr, "glozmu: plane %s is %dx%d; planes are 2 to 256 pixels a side, line skipped: %s\n",
-                 list.name.c_str(), width, height, line.c_str());
+    Warn("plane %s is %dx%d; planes are 2 to 256 pixels a side, line skipped: %s", list.name.c_str(), width,
+         height, line.c_str());
     return;
   }
   list.texture = MaterialTexture(values[1], 0);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/rounding.h"
+#include "core/warnings.h"
 #include "layers2d/warp.h"
 #include "math/vector_math.h"
 
@@ -206,8 +207,8 @@ void DrawMoveListStyle(MoveList& list, uint32_t frame, int32_t style, int32_t am
   const auto limited = [&](int32_t limit) {
     if (amount <= limit) return amount;
     if (!gMoveLists.amountWarned)
-      std::fprintf(stderr, "glozmu: plane %s: RENDER2PIC amount %d of style %d limited to %d\n",
-                   list.name.c_str(), amount, style, limit);
+      Warn("plane %s: RENDER2PIC amount %d of style %d limited to %d", list.name.c_str(), amount, style,
+           limit);
     gMoveLists.amountWarned = true;
     return limit;
   };

@@ -6,6 +6,7 @@
 
 #include "core/numbers.h"
 #include "core/short_string.h"
+#include "core/warnings.h"
 #include "layers2d/material_texture.h"
 #include "layers2d/move_list.h"
 #include "storage/memory_file.h"
@@ -23,14 +24,14 @@ void OneKey(KeyList& list, float x, float y, float z) {
 // Grid sizes from the script: both at least 2 or no grid; at most kMaxGridPoints each.
 void CheckGrid(Sprite& sprite, const std::string& line) {
   if (sprite.gridWidth < 2 || sprite.gridHeight < 2) {
-    std::fprintf(stderr, "glozmu: sprite %s: a grid needs at least 2 x 2 points, drawn without one: %s\n",
-                 sprite.name.c_str(), line.c_str());
+    Warn("sprite %s: a grid needs at least 2 x 2 points, drawn without one: %s", sprite.name.c_str(),
+         line.c_str());
     sprite.gridWidth = sprite.gridHeight = 0;
     return;
   }
   if (sprite.gridWidth > kMaxGridPoints || sprite.gridHeight > kMaxGridPoints) {
-    std::fprintf(stderr, "glozmu: sprite %s: grid limited to %d points a side: %s\n", sprite.name.c_str(),
-                 kMaxGridPoints, line.c_str());
+    Warn("sprite %s: grid limited to %d points a side: %s", sprite.name.c_str(), kMaxGridPoints,
+         line.c_str());
     sprite.gridWidth = std::min(sprite.gridWidth, kMaxGridPoints);
     sprite.gridHeight = std::min(sprite.gridHeight, kMaxGridPoints);
   }

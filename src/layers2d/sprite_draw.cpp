@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/warnings.h"
 #include "math/vector_math.h"
 
 namespace glozmu {
@@ -171,8 +172,7 @@ void DrawPlaced(const Sprite& sprite, const Placement& at, bool depth, bool useG
 uint32_t LimitedPatterns(const Sprite& sprite, uint32_t patterns, uint32_t limit) {
   if (patterns <= limit) return patterns;
   if (!gSprites.patternsWarned)
-    std::fprintf(stderr, "glozmu: sprite %s: RENDER patterns %u limited to %u\n", sprite.name.c_str(),
-                 patterns, limit);
+    Warn("sprite %s: RENDER patterns %u limited to %u", sprite.name.c_str(), patterns, limit);
   gSprites.patternsWarned = true;
   return limit;
 }

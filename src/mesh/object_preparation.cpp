@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "core/warnings.h"
 #include "mesh/mesh_normals.h"
 
 namespace glozmu {
@@ -44,8 +45,8 @@ bool Refuse(SceneObject& object) {
   object.edgeCount = 0;
   if (object.isDummy) return true;
   if (object.faceCount > kMaxEdgeFaces) {
-    std::fprintf(stderr, "glozmu: object %s has %d faces, more than edge lists hold (%d); no edges\n",
-                 object.name.c_str(), object.faceCount, kMaxEdgeFaces);
+    Warn("object %s has %d faces, more than edge lists hold (%d); no edges", object.name.c_str(),
+         object.faceCount, kMaxEdgeFaces);
     return true;
   }
   object.edges.reserve(size_t(object.faceCount) * 3);

@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "core/rounding.h"
 #include "core/short_string.h"
+#include "core/warnings.h"
 #include "gl/display_state.h"
 #include "gl/window_size.h"
 #include "hwl/hwl_image.h"
@@ -66,8 +67,8 @@ void ScaleToScreenTexture(SceneObject& o, float su, float sv) {
 
 bool AppendVertexFrame(SceneObject& o, const SceneParser& p) {
   if (o.vertexFrameCount >= kMaxVertexFrames) {
-    std::fprintf(stderr, "glozmu: %s line %d: object %s already has %d vertex frames; no more are added\n",
-                 p.scriptName.c_str(), p.line, o.name.c_str(), kMaxVertexFrames);
+    Warn("%s line %d: object %s already has %d vertex frames; no more are added", p.scriptName.c_str(),
+         p.line, o.name.c_str(), kMaxVertexFrames);
     return false;
   }
   o.vertexFrames[size_t(o.vertexFrameCount)] = o.vertices;
@@ -176,10 +177,10 @@ const KeyRow<SceneObject> kObjectKeys[] = {
        f.segments = I(v[10]);
        const int32_t most = MaxFlexSegments(o.faceCount);
        if (f.segments > most) {
-         std::fprintf(stderr,
-                      "glozmu: %s line %d: FLEX with %d segments on object %s would not fit in memory; "
-                      "using %d\n",
-                      p.scriptName.c_str(), p.line, f.segments, o.name.c_str(), most);
+         Warn(
+             "%s line %d: FLEX with %d segments on object %s would not fit in memory; "
+             "using %d",
+             p.scriptName.c_str(), p.line, f.segments, o.name.c_str(), most);
          f.segments = most;
        }
      }},

@@ -1,4 +1,5 @@
 #include "scene/scene_morph.h"
+#include "core/warnings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,9 +35,8 @@ void MorphScene(Scene& scene, const Vec3& scale, int32_t n) {
   first.pivot = Vec3{};
   const auto appendFrame = [&](const std::vector<Vec3>& vertices) {
     if (first.vertexFrameCount >= kMaxVertexFrames) {
-      std::fprintf(stderr,
-                   "glozmu: scene %s has more morph targets than %d vertex frames; the rest are dropped\n",
-                   scene.name.c_str(), kMaxVertexFrames);
+      Warn("scene %s has more morph targets than %d vertex frames; the rest are dropped", scene.name.c_str(),
+           kMaxVertexFrames);
       return;
     }
     // Every target holds the first object's vertex count; a shorter one is padded with zeros.

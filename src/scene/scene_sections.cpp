@@ -4,6 +4,7 @@
 
 #include "core/numbers.h"
 #include "core/short_string.h"
+#include "core/warnings.h"
 #include "mesh/scene_table.h"
 #include "scene/scene_finish.h"
 #include "scene/scene_keys.h"
@@ -20,8 +21,8 @@ void DataLine(SceneParser& p, const std::string& line) {
   Values values;
   SplitScriptLine(line, key, values);
   if (values.size() > size_t(kSceneLineValues)) {
-    std::fprintf(stderr, "glozmu: %s line %d: %s has %zu values; only the first %d are read\n",
-                 p.scriptName.c_str(), p.line, key.c_str(), values.size(), kSceneLineValues);
+    Warn("%s line %d: %s has %zu values; only the first %d are read", p.scriptName.c_str(), p.line,
+         key.c_str(), values.size(), kSceneLineValues);
     values.resize(size_t(kSceneLineValues));
   }
   if (p.section == "3DS") {

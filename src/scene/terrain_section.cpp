@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "core/rounding.h"
 #include "core/short_string.h"
+#include "core/warnings.h"
 #include "image/material.h"
 #include "image/texture.h"
 #include "image/texture_recipes.h"
@@ -34,8 +35,8 @@ int32_t GridSide(const std::string& text, const char* which, std::string_view sc
   int32_t side = 2;
   while (side < kLargestLayerSide && side * 2 <= value) side *= 2;
   if (side != value)
-    std::fprintf(stderr, "glozmu: %.*s line %d: terrain %s %d is not a power of two from 2 to %d; using %d\n",
-                 int(scriptName.size()), scriptName.data(), line, which, value, kLargestLayerSide, side);
+    Warn("%.*s line %d: terrain %s %d is not a power of two from 2 to %d; using %d", int(scriptName.size()),
+         scriptName.data(), line, which, value, kLargestLayerSide, side);
   return side;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/short_string.h"
+#include "core/warnings.h"
 #include "storage/archive.h"
 
 namespace glozmu {
@@ -86,8 +87,8 @@ template <typename Load>
 bool TakeSlot(std::string_view what, MemoryFile& file, Load load) {
   MemoryFileState& state = gMemoryFiles;
   if (state.firstSlotBusy && state.secondSlotActive) {
-    std::fprintf(stderr, "glozmu: cannot open \"%.*s\": two memory files are already open\n",
-                 int(std::min<size_t>(what.size(), kShortStringMax)), what.data());
+    Warn("cannot open \"%.*s\": two memory files are already open",
+         int(std::min<size_t>(what.size(), kShortStringMax)), what.data());
     file = MemoryFile{};
     return false;
   }

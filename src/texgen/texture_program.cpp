@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "texgen/texture_operations.h"
+#include "core/warnings.h"
 #include "storage/memory_file.h"
+#include "texgen/texture_operations.h"
 
 namespace glozmu {
 namespace {
@@ -189,17 +190,16 @@ void RunTextureProgramFile(std::string_view name) {
   if (whole)
     RunTextureProgram(gTextureGenerator.program);
   else
-    std::fprintf(stderr, "glozmu: texture program %.*s: %s; nothing is drawn\n", int(name.size()),
-                 name.data(),
-                 bytes.empty() ? "missing or empty file" : "the file is shorter than 22,020 bytes");
+    Warn("texture program %.*s: %s; nothing is drawn", int(name.size()), name.data(),
+         bytes.empty() ? "missing or empty file" : "the file is shorter than 22,020 bytes");
 }
 
 std::vector<uint8_t> RenderTextureProgram(std::string_view name, int32_t size) {
   if (!CreateTextureLayers(size, size)) {
-    std::fprintf(stderr,
-                 "glozmu: texture program %.*s: the size is not a power of two from 1 to 4096; using a black "
-                 "picture\n",
-                 int(name.size()), name.data());
+    Warn(
+        "texture program %.*s: the size is not a power of two from 1 to 4096; using a black "
+        "picture",
+        int(name.size()), name.data());
     const size_t side = size_t(std::max(size, 0));
     return std::vector<uint8_t>(side * side * 3, 0);
   }

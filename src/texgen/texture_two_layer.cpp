@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/rounding.h"
+#include "core/warnings.h"
 #include "texgen/texture_layers.h"
 #include "texgen/texture_operations.h"
 
@@ -68,8 +69,7 @@ void Dissolve(int32_t a, int32_t b, int32_t destination, float fa, float fb) {
     const double wanted = double(pixels) * f * 1.5;
     if (!(wanted > 0)) return 0;
     if (wanted > double(limit)) {
-      std::fprintf(stderr, "glozmu: texture Dissolve: factor %g limited to %lld rounds\n", double(f),
-                   static_cast<long long>(limit));
+      Warn("texture Dissolve: factor %g limited to %lld rounds", double(f), static_cast<long long>(limit));
       return limit;
     }
     return RoundHalfEven(wanted);

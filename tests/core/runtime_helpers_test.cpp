@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "core/rounding.h"
 #include "core/short_string.h"
+#include "core/warnings.h"
 
 namespace glozmu {
 namespace {
@@ -194,6 +195,18 @@ TEST(Random, MultiplicativeGenerator) {
   MultiplicativeRandom plane{12783680};
   const uint32_t expected = static_cast<uint32_t>(12783680ull * 22695477ull);
   EXPECT_EQ(plane.Next(), expected >> 16);
+}
+
+TEST(Warnings, OneLineEachOrCountedWhenQuiet) {
+  ResetWarnings();
+  ::testing::internal::CaptureStderr();
+  Warn("plane %s is %dx%d", "WAVE", 300, 2);
+  gWarnings.quiet = true;
+  Warn("plane %s is %dx%d", "HIDDEN", 1, 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "glozmu: plane WAVE is 300x2\n");
+  EXPECT_EQ(gWarnings.counted, 2u);
+  ResetWarnings();
+  EXPECT_FALSE(gWarnings.quiet);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -234,7 +235,11 @@ MeshTrack ReadTrack(const nlohmann::json& keys, uint16_t id, size_t values, cons
     if (k.size() < values + 1)
       throw ConvertError(kind + " keys need a frame and " + std::to_string(values) + " values");
     MeshKey key;
-    key.frame = k.at(0).get<int32_t>();
+    // Frames are 32-bit in the file; a number beyond that has no frame (and no defined conversion).
+    const double frame = k.at(0).get<double>();
+    if (!(frame >= double(INT32_MIN) && frame <= double(INT32_MAX)))
+      throw ConvertError(kind + " key frame " + k.at(0).dump() + " is outside the 32-bit frame numbers");
+    key.frame = int32_t(frame);
     for (size_t i = 0; i < values; ++i) key.value[i] = k.at(i + 1).get<float>();
     if (id != 0xB021 && k.size() > values + 1) key.tension = k.at(values + 1).get<float>();
     track.keys.push_back(key);
@@ -281,7 +286,7 @@ void AddTracks(MeshFile& file, const nlohmann::json& tracks) {
     for (const auto& [kind, id] : kinds) {
       if (!entry.contains(kind)) continue;
       const MeshTrack track = ReadTrack(entry.at(kind), id, id == 0xB021 ? 4 : 3, kind);
-      std::erase_if(node->tracks, [&](const MeshTrack& t) { return t.id == id; });
+      std::erase_if(node->tracks, [&track](const MeshTrack& t) { return t.id == track.id; });
       node->tracks.push_back(track);
     }
   }

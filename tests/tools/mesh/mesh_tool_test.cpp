@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -174,6 +175,33 @@ TEST(MeshTool, ConvertsAnObjFile) {
 TEST(MeshTool, RefusesWhatItCannotConvert) {
   testing::TempDir dir;
   EXPECT_EQ(Mesh(dir, "convert " + dir.Write("bad.obj", "nonsense\n").string() + " x.3ds").status, 1);
+  // Track files whose keys cannot be written: each is refused with what is wrong, nothing written.
+  const struct {
+    const char* tracks;
+    const char* message;
+  } cases[] = {
+      {R"({"nodes": [{"name": "CUBE", "position": [[5.5e57, 0, 0, 0]]}]})",
+       "outside the 32-bit frame numbers"},
+      {R"({"nodes": [{"name": "CUBE", "scale": [[2147483648, 1, 1, 1]]}]})",
+       "outside the 32-bit frame numbers"},
+      {R"({"cameras": [{"name": "EYE", "position": [[-3e9, 0, 0, 0]], "target": []}]})", "outside"},
+      {R"({"nodes": [{"name": "CUBE", "position": [[0, 1]]}]})", "keys need a frame and 3 values"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun convert = Mesh(dir, "convert --tracks " + dir.Write("t.json", c.tracks).string() +
+                                          " --primitive cube " + (dir.path() / "c.3ds").string());
+    EXPECT_EQ(convert.status, 1) << c.tracks;
+    EXPECT_NE(convert.err.find(c.message), std::string::npos) << convert.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "c.3ds")) << c.tracks;
+  }
+  // The last 32-bit frame is still one.
+  const ToolRun last = Mesh(
+      dir, "convert --tracks " +
+               dir.Write("t.json", R"({"nodes": [{"name": "CUBE", "position": [[2147483647, 0, 0, 0]]}]})")
+                   .string() +
+               " --primitive cube " + (dir.path() / "c.3ds").string());
+  ASSERT_EQ(last.status, 0) << last.err;
+  EXPECT_EQ(LoadBack(dir, "c.3ds").objects[0].positionTrack.items[0].frame, 2147483647);
 }
 
 }  // namespace
