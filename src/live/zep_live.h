@@ -1,6 +1,6 @@
-// zep_live.so: the player's link to the editor (glozmu-live), loaded by the player from beside its
-// executable. STARTSOCK connects to the editor on 127.0.0.1 (port GLOZMU_LIVE_PORT as it was when the
-// library was loaded, else 7470) and hands the connection to a thread of the library's own; the other calls
+// zep_live.so: the player's link to the editor (glozmu-live), loaded by the player by absolute path,
+// beside its executable or in its installed folder. STARTSOCK connects to the editor on 127.0.0.1
+// (port GLOZMU_LIVE_PORT as it was when the library was loaded, else 7470) and hands the connection to a thread of the library's own; the other calls
 // only look at what that thread received and never wait on the socket. A malformed message or a lost editor
 // closes the connection, and from then on the player plays as if the editor never moved the playhead:
 // SETFRAME returns its argument and RELOAD false. The library listens on nothing.
