@@ -153,6 +153,15 @@ struct SourceObject {
     if (!v.is_number() || !std::isfinite(v.get<double>())) Fail(where, "expected a finite number");
     return v.get<double>();
   }
+  // The player keeps these as 32-bit floats: a double past their range would come back infinite.
+  static double CheckedReal(double v, float asRead, const std::string& where) {
+    if (!std::isfinite(asRead)) Fail(where, "expected a number within the 32-bit float range");
+    return v;
+  }
+  double Real(std::string_view key, double fallback) const {
+    const double v = Number(key, fallback);
+    return CheckedReal(v, float(v), Where(key));
+  }
   int32_t Integer(std::string_view key, int32_t fallback, int32_t low, int32_t high) const {
     const json* v = Find(key);
     if (v == nullptr) return fallback;
@@ -212,11 +221,12 @@ void WriteParameter(FileWriter& w, const json& source, const std::string& path) 
                         "maximum", "text"});
   w.Line(p.Text("name"));
   w.Byte(Kind(p));
-  w.Double(p.Number("value", 0));
-  w.Double(p.Number("frequency", 0));
-  w.Double(p.Number("amplitude", 0));
-  w.Double(p.Number("bias", 0));
-  w.Double(p.Number("phase", 0));
+  w.Double(p.Real("value", 0));
+  w.Double(p.Real("frequency", 0));
+  w.Double(p.Real("amplitude", 0));
+  w.Double(p.Real("bias", 0));
+  const double phase = p.Number("phase", 0);
+  w.Double(SourceObject::CheckedReal(phase, PhaseFromDegrees(phase), p.Where("phase")));
   const json& keys = p.List("keys", 255);
   w.Byte(uint8_t(keys.size()));
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -227,10 +237,11 @@ void WriteParameter(FileWriter& w, const json& source, const std::string& path) 
     if (position > 0.999 && i + 1 < keys.size())
       Fail(where, "only the last key may lie above position 0.999");
     w.Double(position);
-    w.Double(SourceObject::CheckedNumber(keys[i][1], where));
+    const double value = SourceObject::CheckedNumber(keys[i][1], where);
+    w.Double(SourceObject::CheckedReal(value, float(value), where));
   }
-  w.Double(p.Number("minimum", -1e30));
-  w.Double(p.Number("maximum", 1e30));
+  w.Double(p.Real("minimum", -1e30));
+  w.Double(p.Real("maximum", 1e30));
   w.Line(p.Text("text"));
 }
 
@@ -245,7 +256,7 @@ void WriteTrack(FileWriter& w, const json& source, const std::string& path) {
   w.Byte(uint8_t(t.Integer("layer", 0, 0, 255)));
   w.Byte(0);
   w.Byte(0);
-  w.Double(t.Number("speed", 1));
+  w.Double(t.Real("speed", 1));
   w.Byte(t.Flag("enabled", true) ? 1 : 0);
   const json& clips = t.List("clips", 255);
   w.Byte(uint8_t(clips.size()));

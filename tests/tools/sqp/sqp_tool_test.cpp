@@ -142,6 +142,12 @@ TEST(SqpTool, BuildRefusesWhatThePlayerWouldMisread) {
       {R"({"tracks": [{"clips": [{"params": [{"kind": "cosine"}]}]}]})", "tracks[0].clips[0].params[0].kind"},
       {R"({"tracks": [{"clips": [{"params": [{"kind": 256}]}]}]})", "tracks[0].clips[0].params[0].kind"},
       {R"({"end": "soon"})", "end: expected a finite number"},
+      // Past the player's 32-bit floats: read back as infinity.
+      {R"({"tracks": [{"clips": [{"params": [{"kind": "sine", "phase": 1e60}]}]}]})",
+       "params[0].phase: expected a number within the 32-bit float range"},
+      {R"({"tracks": [{"clips": [{"params": [{"keys": [[0, 1e39]]}]}]}]})",
+       "params[0].keys[0]: expected a number within the 32-bit float range"},
+      {R"({"tracks": [{"speed": -1e39}]})", "tracks[0].speed: expected a number within"},
       {R"({"tracks": [{"clips": [{"params": [{"keys": [[0]]}]}]}]})", "keys[0]: expected [position, value]"},
       {R"({"tracks": )", "parse error"},
       {R"({"tracks": [{"clips": [{"command": "5 \u20ac"}]}]})",
