@@ -368,7 +368,8 @@ StudioResponse HandleStudioRequest(const StudioRequest& request) {
 std::string FindStudioPage(const std::string& executable) {
   std::error_code failed;
   const fs::path folder = fs::canonical(executable, failed).parent_path();
-  for (const fs::path& candidate : {folder / "studio", folder / ".." / "share" / "glozmu" / "studio"})
+  // Installed, the page is in the data folder the install layout gives (share/glozmu/studio).
+  for (const fs::path& candidate : {folder / "studio", folder / GLOZMU_DATA_FROM_PLAYER / "studio"})
     if (fs::is_regular_file(candidate / "index.html", failed))
       return fs::weakly_canonical(candidate).string();
   return std::string();
