@@ -19,24 +19,40 @@ const char kProject[] = R"({"start": 0, "end": 2, "name": "fuzz", "tracks": [{"s
  {"name": "R", "kind": "spline", "keys": [[0, 0], [0.5, 1], [1, 0]]},
  {"name": "G", "kind": "spectrum", "frequency": 0.1, "amplitude": 1, "phase": 0.01}]}]}]})";
 
+using namespace glozmu::live;
+
 std::string gProjectPath;
 
+// Every run starts from the same project, no studio settings and the studio as it opens that
+// project. Opening compiles the project, which took most of a run's time, so the opened state is
+// kept and copied back; the file is written again only when a request changed it. The folder is
+// in memory where there is one: on a disk, truncating the file stalled in the file system.
 void Open() {
+  static StudioState opened;
   if (gProjectPath.empty()) {
-    char folder[] = "/tmp/fuzz_studio_XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
-    gProjectPath = std::string(folder) + "/show.json";
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+      std::string folder = std::string(base) + "/fuzz_studio_XXXXXX";
+      if (mkdtemp(folder.data()) == nullptr) continue;
+      gProjectPath = folder + "/show.json";
+      break;
+    }
+    if (gProjectPath.empty()) std::abort();
     std::atexit([] { std::filesystem::remove_all(std::filesystem::path(gProjectPath).parent_path()); });
+    glozmu::WriteFileBytes(gProjectPath, kProject);
+    std::string why;
+    if (!OpenStudio(gProjectPath, "", "", 8123, why)) std::abort();
+    opened = gStudio;
   }
-  glozmu::WriteFileBytes(gProjectPath, kProject);
-  std::string why;
-  if (!glozmu::live::OpenStudio(gProjectPath, "", "", 8123, why)) std::abort();
+  std::string now;
+  if (!glozmu::ReadFileBytes(gProjectPath, now) || now != kProject) glozmu::WriteFileBytes(gProjectPath, kProject);
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::path(gProjectPath).replace_extension(".studio.json"), ignored);
+  gStudio = opened;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace glozmu::live;
   Open();
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   StudioRequest request;
