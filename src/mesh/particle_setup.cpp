@@ -64,7 +64,7 @@ void SpawnParticle(Particle& p, const ParticleSettings& s, int32_t ages, bool sc
   }
 }
 
-void ComputeParticleBounds(ParticleSystem& system) {
+bool ComputeParticleBounds(ParticleSystem& system) {
   system.hasBounds = 1;
   const double a = double(system.positionSpread) * 0.5;
   const double s = double(system.velocitySpread) * 0.5;
@@ -77,7 +77,8 @@ void ComputeParticleBounds(ParticleSystem& system) {
   Vec3 points[6] = {pMin, pMin, pMin, pMax, pMax, pMax};
   float lo[3] = {kBoxStart, kBoxStart, kBoxStart};
   float hi[3] = {-kBoxStart, -kBoxStart, -kBoxStart};
-  const int64_t steps = int64_t(system.lifetime) + system.lifetimeSpread;
+  const int64_t asked = int64_t(system.lifetime) + system.lifetimeSpread;
+  const int64_t steps = std::min(asked, kMaxParticleBoundSteps);
   const Vec3& g = system.acceleration;
   for (int64_t step = 0; step < steps; ++step) {
     for (const Vec3& q : points) {
@@ -96,6 +97,7 @@ void ComputeParticleBounds(ParticleSystem& system) {
     }
   }
   BoxCorners(lo, hi, system.bounds);
+  return steps == asked;
 }
 
 }  // namespace glozmu

@@ -28,7 +28,11 @@ void SpawnParticle(Particle& particle, const ParticleSettings& settings, int32_t
 Vec3 SpreadAround(const Vec3& centre, float spread);
 
 // A conservative box: the spawn box's corners moved for lifetime + spread steps with the lowest,
-// the middle and the highest birth velocity. Attractors are not taken into account.
-void ComputeParticleBounds(ParticleSystem& system);
+// the middle and the highest birth velocity. Attractors are not taken into account. A particle
+// moves for no more steps than the show has frames, so at most kMaxParticleBoundSteps are taken
+// (over four hours at 60 frames a second; a lifetime of 2^31 steps held loading for minutes); false
+// when the lifetime asked for more.
+constexpr int64_t kMaxParticleBoundSteps = 1'000'000;
+bool ComputeParticleBounds(ParticleSystem& system);
 
 }  // namespace glozmu

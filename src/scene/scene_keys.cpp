@@ -75,7 +75,7 @@ bool AppendVertexFrame(SceneObject& o, const SceneParser& p) {
   return true;
 }
 
-void AddParticleSystems(Scene& scene, const Values& v) {
+void AddParticleSystems(Scene& scene, const Values& v, const SceneParser& p) {
   const auto make = [&](const float color[3], const std::string& name) {
     ParticleSettings s;
     std::copy(color, color + 3, s.color);
@@ -90,7 +90,10 @@ void AddParticleSystems(Scene& scene, const Values& v) {
     s.velocitySpread = F(v[19]);
     ParticleSystem system;
     CreateParticleSystem(system, s);
-    if (F(v[20]) != 0) ComputeParticleBounds(system);
+    if (F(v[20]) != 0 && !ComputeParticleBounds(system))
+      Warn("%s line %d: particles that live %lld frames; their box covers the first %lld", p.scriptName.c_str(),
+           p.line, static_cast<long long>(int64_t(system.lifetime) + system.lifetimeSpread),
+           static_cast<long long>(kMaxParticleBoundSteps));
     system.invertGrowth = F(v[21]) != 0;
     const int32_t index = MaterialOrLast(v[1]);
     if (index >= 0) system.texture = int32_t(gMaterials.entries[size_t(index)].texture);
@@ -351,7 +354,7 @@ const KeyRow<Scene> kSceneKeys[] = {
        MorphScene(scene, scale, count);
      }},
     {"PARSYS", 22, kAnyCount,
-     [](Scene& scene, const Values& v, SceneParser&) { AddParticleSystems(scene, v); }},
+     [](Scene& scene, const Values& v, SceneParser& p) { AddParticleSystems(scene, v, p); }},
 };
 
 // Keys of each light whose name holds the pattern (CURRENTLIGHT, which sets it, is not among them).

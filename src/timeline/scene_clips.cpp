@@ -103,7 +103,7 @@ void ChangeParticleSystem(ParticleSystem& system, const ParticleValues& v) {
     for (size_t i = old; i < size_t(n); ++i) SpawnParticle(system.particles[i], settings, ages, false);
     system.particleCount = n;
   }
-  if (system.hasBounds) ComputeParticleBounds(system);
+  if (system.hasBounds) ComputeParticleBounds(system);  // past its step cap only for shows of hours
 }
 
 void ChangeFur(SceneObject& o, float layers, float length, float strength, const Vec3& gravity,

@@ -98,5 +98,24 @@ TEST_F(ParticleSetup, NoSpreadSitsOnTheEmitterAndBoundsFollowTheMotion) {
   EXPECT_TRUE(Vec3Equal(moving.bounds[7], (Vec3{4, 2, 3})));
 }
 
+// A lifetime of 2^31 frames and as much spread (from a scene line) took minutes to bound; the box
+// stops at the cap, as wide as for a lifetime of exactly the cap.
+TEST_F(ParticleSetup, BoundsOfAnEndlessLifetimeStopAtTheCap) {
+  ParticleSettings s;
+  s.birthVelocity = {0.001f, 0, 0};
+  s.lifetime = INT32_MAX;
+  s.lifetimeSpread = INT32_MAX;
+  ParticleSystem endless;
+  CreateParticleSystem(endless, s);
+  EXPECT_FALSE(ComputeParticleBounds(endless));
+  s.lifetime = int32_t(kMaxParticleBoundSteps);
+  s.lifetimeSpread = 0;
+  ParticleSystem capped;
+  CreateParticleSystem(capped, s);
+  EXPECT_TRUE(ComputeParticleBounds(capped));
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(Vec3Equal(endless.bounds[i], capped.bounds[i])) << i;
+  EXPECT_GT(endless.bounds[7].x, 900.0f);
+}
+
 }  // namespace
 }  // namespace glozmu
