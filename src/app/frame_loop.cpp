@@ -17,6 +17,7 @@
 #include "core/exit_actions.h"
 #include "core/numbers.h"
 #include "core/rounding.h"
+#include "gl/letterbox_clear.h"
 #include "gl/window_size.h"
 #include "project/band_levels.h"
 #include "render/engine_globals.h"
@@ -112,11 +113,13 @@ void ClearLetterboxBars(int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glScissor(0, RoundToInt32(0.8 * height), width, bar);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  NoteLetterboxBarsCleared();
   glScissor(0, bar, width, RoundToInt32(0.6 * height));
 }
 
 void Reshape(int width, int height) {
   gFrameLoop.reshapePending = true;
+  ForgetLetterboxBars();
   SetWindowSize(width, height);
   GLint matrixMode = GL_MODELVIEW;
   glGetIntegerv(GL_MATRIX_MODE, &matrixMode);

@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "app/show_music.h"
 #include "core/rounding.h"
+#include "gl/letterbox_clear.h"
 #include "gl/display_state.h"
 #include "mesh/scene_table.h"
 #include "render/draw_counters.h"
@@ -67,6 +68,7 @@ void DrawOverlay(int32_t ms) {
   const int width = glutGet(GLUT_WINDOW_WIDTH);
   const int height = glutGet(GLUT_WINDOW_HEIGHT);
   const int bar = RoundToInt32(0.2 * height);
+  ForgetLetterboxBars();  // the text goes into the bars
   if (gProgram.letterbox) {
     glScissor(0, 0, width, bar);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

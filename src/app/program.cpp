@@ -19,6 +19,7 @@
 #include "core/exit_actions.h"
 #include "desktop/desktop_guardian.h"
 #include "gl/display_state.h"
+#include "gl/letterbox_clear.h"
 #include "image/material.h"
 #include "layers2d/move_list.h"
 #include "layers2d/sprite.h"
@@ -95,6 +96,7 @@ void ApplyModuleDefaults() {
   gProgram.letterbox = false;
   ResetSettings();
   ResetFrameLoop();
+  ResetLetterboxBars();
   ResetLoading();
   ResetShowMusic();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gl/letterbox_clear.h"
 #include "mesh/object_preparation.h"
 #include "render/object_transforms.h"
 #include "render/scene_renderer.h"
@@ -222,7 +223,7 @@ void DrawShadowPass(Scene& scene, int32_t frame) {
   const bool perLight = scene.additiveShadows != 0;
   const int32_t passes = perLight ? SceneLightCount(scene) : 1;
   for (int32_t pass = 0; pass < passes; ++pass) {
-    if (pass > 0) glClear(GL_STENCIL_BUFFER_BIT);
+    if (pass > 0) ClearKeepingBars(GL_STENCIL_BUFFER_BIT);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_ALWAYS, 1, ~0u);
     for (int32_t i = 0; i < SceneObjectCount(scene); ++i) {

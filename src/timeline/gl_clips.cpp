@@ -3,6 +3,7 @@
 #include "core/random.h"
 #include "core/rounding.h"
 #include "gl/display_state.h"
+#include "gl/letterbox_clear.h"
 #include "gl/window_size.h"
 #include "image/material.h"
 #include "render/texture_updates.h"
@@ -79,7 +80,7 @@ void ApplyState(const std::string& name, float value) {
     if (v & 1) mask |= GL_COLOR_BUFFER_BIT;
     if (v & 2) mask |= GL_STENCIL_BUFFER_BIT;
     if (v & 4) mask |= GL_DEPTH_BUFFER_BIT;
-    if (mask != 0) glClear(mask);
+    if (mask != 0) ClearKeepingBars(mask);
   } else if (name == "STENCIL") {
     ApplyStencilMode(v);
   } else if (name == "STIPPLE") {
