@@ -20,7 +20,7 @@ constexpr int kWidth = 1920, kHeight = 1080;
 constexpr GLbitfield kAll = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 
 // Bars cleared as the player clears them, the picture's scissor set, then the colour to clear with.
-void Letterbox(float red, float alpha = 1) {
+void Letterbox(float red, float alpha) {
   const int bar = RoundToInt32(0.2 * kHeight);
   glViewport(0, 0, kWidth, kHeight);
   glEnable(GL_SCISSOR_TEST);
@@ -35,51 +35,30 @@ void Letterbox(float red, float alpha = 1) {
   glFinish();
 }
 
-void BM_ScissoredClear(benchmark::State& state) {
-  Letterbox(0.5f);
+enum class Clear { kScissored, kKeepingBars, kWhole };
+
+void Clears(benchmark::State& state, Clear clear, float red, float alpha) {
+  Letterbox(red, alpha);
+  if (clear == Clear::kWhole) glDisable(GL_SCISSOR_TEST);
   for (auto _ : state) {
-    glClear(kAll);
+    if (clear == Clear::kKeepingBars)
+      ClearKeepingBars(kAll);
+    else
+      glClear(kAll);
     glFinish();
   }
 }
-BENCHMARK(BM_ScissoredClear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_KeepingBarsSameColour(benchmark::State& state) {
-  Letterbox(0.0f);
-  for (auto _ : state) {
-    ClearKeepingBars(kAll);
-    glFinish();
-  }
-}
-BENCHMARK(BM_KeepingBarsSameColour)->Unit(benchmark::kMillisecond)->UseRealTime();
-
+void BM_ScissoredClear(benchmark::State& state) { Clears(state, Clear::kScissored, 0.5f, 1); }
+void BM_KeepingBarsSameColour(benchmark::State& state) { Clears(state, Clear::kKeepingBars, 0, 1); }
 // The sample show's frame clear: the window keeps no alpha, so this is the bars' colour too.
-void BM_KeepingBarsTransparentBlack(benchmark::State& state) {
-  Letterbox(0.0f, 0.0f);
-  for (auto _ : state) {
-    ClearKeepingBars(kAll);
-    glFinish();
-  }
-}
+void BM_KeepingBarsTransparentBlack(benchmark::State& state) { Clears(state, Clear::kKeepingBars, 0, 0); }
+void BM_KeepingBarsOtherColour(benchmark::State& state) { Clears(state, Clear::kKeepingBars, 0.5f, 1); }
+void BM_WholeClear(benchmark::State& state) { Clears(state, Clear::kWhole, 0.5f, 1); }
+BENCHMARK(BM_ScissoredClear)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeepingBarsSameColour)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeepingBarsTransparentBlack)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_KeepingBarsOtherColour(benchmark::State& state) {
-  Letterbox(0.5f);
-  for (auto _ : state) {
-    ClearKeepingBars(kAll);
-    glFinish();
-  }
-}
 BENCHMARK(BM_KeepingBarsOtherColour)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_WholeClear(benchmark::State& state) {
-  Letterbox(0.5f);
-  glDisable(GL_SCISSOR_TEST);
-  for (auto _ : state) {
-    glClear(kAll);
-    glFinish();
-  }
-}
 BENCHMARK(BM_WholeClear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
