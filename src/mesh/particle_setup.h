@@ -30,9 +30,9 @@ Vec3 SpreadAround(const Vec3& centre, float spread);
 // A conservative box: the spawn box's corners moved for lifetime + spread steps with the lowest,
 // the middle and the highest birth velocity. Attractors are not taken into account. A particle
 // moves for no more steps than the show has frames, so at most kMaxParticleBoundSteps are taken
-// (over four hours at 60 frames a second; a lifetime of 2^31 steps held loading for minutes); false
-// when the lifetime asked for more.
-constexpr int64_t kMaxParticleBoundSteps = 1'000'000;
+// (over 27 minutes at 60 frames a second, a millisecond's work; a scene of many systems living 2^31
+// steps held loading for hours); false when the lifetime asked for more.
+constexpr int64_t kMaxParticleBoundSteps = 100'000;
 bool ComputeParticleBounds(ParticleSystem& system);
 
 }  // namespace glozmu

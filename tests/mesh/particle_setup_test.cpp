@@ -114,7 +114,7 @@ TEST_F(ParticleSetup, BoundsOfAnEndlessLifetimeStopAtTheCap) {
   CreateParticleSystem(capped, s);
   EXPECT_TRUE(ComputeParticleBounds(capped));
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(Vec3Equal(endless.bounds[i], capped.bounds[i])) << i;
-  EXPECT_GT(endless.bounds[7].x, 900.0f);
+  EXPECT_GT(endless.bounds[7].x, 90.0f);
 }
 
 }  // namespace
