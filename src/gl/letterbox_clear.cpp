@@ -9,20 +9,24 @@ namespace {
 // Whether every buffer in `mask` has its clear value in the bars already.
 bool BarsHoldClearValues(GLbitfield mask) {
   const LetterboxBars& bars = gLetterboxBars;
+  if (((mask & GL_COLOR_BUFFER_BIT) && !bars.colourKnown) ||
+      ((mask & GL_DEPTH_BUFFER_BIT) && !bars.depthKnown) ||
+      ((mask & GL_STENCIL_BUFFER_BIT) && !bars.stencilKnown))
+    return false;
   if (mask & GL_COLOR_BUFFER_BIT) {
     GLfloat colour[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
-    if (!bars.colourKnown || !std::equal(colour, colour + bars.colourChannels, bars.colour)) return false;
+    if (!std::equal(colour, colour + bars.colourChannels, bars.colour)) return false;
   }
   if (mask & GL_DEPTH_BUFFER_BIT) {
     GLfloat depth = 0.0f;
     glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
-    if (!bars.depthKnown || depth != bars.depth) return false;
+    if (depth != bars.depth) return false;
   }
   if (mask & GL_STENCIL_BUFFER_BIT) {
     GLint stencil = 0;
     glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencil);
-    if (!bars.stencilKnown || stencil != bars.stencil) return false;
+    if (stencil != bars.stencil) return false;
   }
   return true;
 }
@@ -65,7 +69,7 @@ void ForgetLetterboxBars() {
 }
 
 void ClearKeepingBars(GLbitfield mask) {
-  if (!glIsEnabled(GL_SCISSOR_TEST) || !BarsHoldClearValues(mask)) return glClear(mask);
+  if (!BarsHoldClearValues(mask) || !glIsEnabled(GL_SCISSOR_TEST)) return glClear(mask);
   glDisable(GL_SCISSOR_TEST);
   glClear(mask);
   glEnable(GL_SCISSOR_TEST);

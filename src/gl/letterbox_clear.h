@@ -1,11 +1,11 @@
 // Clears under the letterbox's scissor. Once the player has cleared the bars above and below the
 // picture, nothing draws there, so they keep the values of that clear. A clear that would write
 // those same values into the bars runs without the scissor: the software rasteriser fills a whole
-// buffer directly but clears a scissored band by drawing a quad, at four times the cost of the
+// buffer directly but clears a scissored band by drawing a quad, at three times the cost of the
 // whole fill at 1920 x 1080. The bars and the picture end as they would with the scissored clear.
-// The player's window keeps no alpha, so a show clearing to transparent black leaves the bars
-// as they are. A clear that would change any buffer's bars stays one scissored clear: splitting it into a whole
-// clear of some buffers and a scissored one of the rest costs as much as the scissored clear.
+// The player's window keeps no alpha, so a show clearing to transparent black leaves the bars as
+// they are. A clear that would change any buffer's bars stays one scissored clear: splitting it
+// into a whole clear of some buffers and a scissored one of the rest costs as much.
 #pragma once
 
 #include <GL/gl.h>
